@@ -1,0 +1,33 @@
+// gcrcrit: critical values of the greatest characteristic root.
+//
+// The program's main is the only place that ends the process: the session
+// returns how the run ended, and main writes its diagnostic and exits with its
+// status.
+
+#include <iostream>
+#include <span>
+
+#include "dialog/session.h"
+#include "runtime/elementary.h"
+#include "runtime/interrupts.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+int main(int argc, char** argv) {
+#ifdef _WIN32
+  // Line ends are written as CR LF by the line writer itself.
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
+  std::ios::sync_with_stdio(false);
+  gcrcrit::math::establish_floating_point_environment();
+  gcrcrit::run::install_interrupt_handlers();
+
+  const auto arguments = std::span<char* const>(argv, static_cast<std::size_t>(argc)).subspan(1);
+  const gcrcrit::run::Outcome outcome = gcrcrit::dialog::run_session(arguments, std::cin);
+  std::cout.flush();
+  std::cerr << outcome.diagnostic << std::flush;
+  return outcome.status;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The ends of a run.
+//
+// A run of gcrcrit ends in one of four ways: the program stop (status 0, nothing
+// more printed), an elementary-function stop (status 3, two lines on standard
+// error), an input diagnostic of the free-field reader (status 0xC0000000 plus the
+// error number, one line on standard error) or a console interrupt.  The first
+// three are decided here, in one place: the exit status and the exact text for
+// standard error.  The decision is thrown as `Ended`, so that it unwinds to the
+// program's main, which alone ends the process; tests and the fuzzer catch it
+// instead and look at it.  Console interrupts arrive asynchronously and end the
+// process from their handler (interrupts.h), with texts built here.
+
+#include <exception>
+#include <string>
+
+namespace gcrcrit::run {
+
+// The name that prefixes every diagnostic line of the program.
+inline constexpr const char* kProgramName = "gcrcrit";
+
+struct Outcome {
+  int status = 0;          // the process exit status
+  std::string diagnostic;  // text for standard error, line ends included; may be empty
+};
+
+// Thrown to end the run.  Nothing but the program's main (or a test harness)
+// catches it.
+class Ended : public std::exception {
+ public:
+  explicit Ended(Outcome outcome) : outcome_(std::move(outcome)) {}
+  const Outcome& outcome() const noexcept { return outcome_; }
+  const char* what() const noexcept override { return "run ended"; }
+
+ private:
+  Outcome outcome_;
+};
+
+enum class Function { kSqrt, kLog, kExp };
+enum class MathFault { kDomain, kSingularity, kOverflow };
+
+// The error numbers of the input diagnostics; the exit status is 0xC0000000 plus
+// the number.
+enum class InputError { kEndOfFile = 24, kSyntax = 59, kConversion = 64 };
+
+enum class Interrupt { kControlC, kControlBreak, kWindowClose };
+
+Outcome program_stop_outcome();
+Outcome elementary_stop_outcome(Function function, MathFault fault);
+Outcome input_diagnostic_outcome(InputError error);
+
+// The line an interrupt writes to standard error (line end included) and its
+// exit status.  The texts are static, so a signal handler may use them.
+const char* interrupt_message(Interrupt interrupt) noexcept;
+int interrupt_status(Interrupt interrupt) noexcept;
+
+[[noreturn]] void end(Outcome outcome);
+[[noreturn]] inline void program_stop() { end(program_stop_outcome()); }
+[[noreturn]] inline void elementary_stop(Function function, MathFault fault) {
+  end(elementary_stop_outcome(function, fault));
+}
+[[noreturn]] inline void input_diagnostic(InputError error) {
+  end(input_diagnostic_outcome(error));
+}
+
+}  // namespace gcrcrit::run
