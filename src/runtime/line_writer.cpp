@@ -93,6 +93,11 @@ void write(Layout layout, std::initializer_list<Value> values) {
   write_to(*g_console, layout, values);
 }
 
+void write_text(std::string_view text) {
+  *g_console << text;
+  g_console->flush();
+}
+
 OutputRedirect::OutputRedirect(std::ostream& out) : previous_(g_console) { g_console = &out; }
 OutputRedirect::~OutputRedirect() { g_console = previous_; }
 

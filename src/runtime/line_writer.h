@@ -59,6 +59,10 @@ void write_to(std::ostream& out, Layout layout, std::initializer_list<Value> val
 // innermost OutputRedirect.
 void write(Layout layout, std::initializer_list<Value> values = {});
 
+// Writes a text of complete lines (line ends included) to the console and
+// flushes it: the texts of --help and --version.
+void write_text(std::string_view text);
+
 // Sends console output to another stream while it lives (tests, the fuzzer).
 class OutputRedirect {
  public:
