@@ -1,8 +1,28 @@
 #pragma once
 // Log-gamma functions: ln Gamma(x) for positive x.
-//   DLGAM   the library's main routine, with range checks and an error indicator.
-//   ALGAMI  DLGAM as a one-argument function; the indicator is dropped.
-//   DLOGG   a second, self-contained routine with six-digit constants, used by PROBF.
+//
+// Both routines shift the argument upward with Gamma(x + 1) = x * Gamma(x) until it
+// exceeds a threshold y0, then apply Stirling's series with four correction terms,
+//   ln Gamma(y) = (y - 1/2) ln y - y + ln sqrt(2 pi)
+//                 + 1/(12 y) - 1/(360 y^3) + 1/(1260 y^5) - 1/(1680 y^7),
+// and subtract the logarithm of the shift product.
+//
+//   DLGAM   the library's main routine: y0 = 18, double-precision series
+//           coefficients, ln sqrt(2 pi) held at single precision, so its results
+//           lie about 1.56e-8 below ln Gamma(x).  Above 1e10 it returns
+//           x (ln x - 1).  Error indicator: 0 on success; -1 with result -1e75
+//           for x <= 1e-9 (zero and negative arguments included); +1 with result
+//           +1e75 for x >= 1e70 or x not a number.
+//   ALGAMI  DLGAM as a one-argument function: returns DLGAM's result (a sentinel
+//           included) and drops the indicator.
+//   DLOGG   a second, self-contained routine: y0 = 13 and six-digit constants, so
+//           its results lie about 4.6e-7 above ln Gamma(x) and about 4.8e-7 above
+//           DLGAM's.  No range check and no large-argument formula; the argument
+//           must be positive (the F distribution passes halves of its degrees of
+//           freedom).
+//
+// The two routines are deliberately distinct: each caller depends on the rounding
+// of the one it uses.
 
 #include <cstdint>
 
