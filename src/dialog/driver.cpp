@@ -1,0 +1,79 @@
+#include "dialog/driver.h"
+
+#include <array>
+#include <cstdint>
+
+#include "dialog/freefield.h"
+#include "gcr/gcrinv.h"
+#include "runtime/elementary.h"
+#include "runtime/line_writer.h"
+#include "runtime/run_end.h"
+
+namespace gcrcrit::dialog {
+namespace {
+
+using console::FixedField;
+using console::IntegerField;
+using console::Item;
+using console::LineBreak;
+using console::Literal;
+
+constexpr std::array<Item, 1> kBanner{
+    Literal{" INTERACTIVE CRITICAL VALUES FOR G.C.R. DISTRIBUTION."}};
+constexpr std::array<Item, 2> kNote{Literal{"  Freefield format OK.  Enter N < -1 to stop."},
+                                    LineBreak{}};
+constexpr std::array<Item, 1> kPrompt{Literal{" Enter S,M,N, and ALPHA for next critical value."}};
+
+// s and m; n and alpha; the critical value, followed by an empty line.
+constexpr std::array<Item, 4> kResultLine1{Literal{" Critical value of GCR for S = "},
+                                           IntegerField{2}, Literal{", M = "}, FixedField{5, 1}};
+constexpr std::array<Item, 5> kResultLine2{Literal{" N = "}, IntegerField{5}, Literal{", ALPHA = "},
+                                           FixedField{6, 3}, Literal{" IS "}};
+constexpr std::array<Item, 4> kResultLine3{Literal{"         "}, FixedField{10, 5}, Literal{"."},
+                                           LineBreak{}};
+
+// The stop texts speak of n < -.5 and the note of N < -1, while every n below 1
+// stops; they are kept as the users of the dialog know them.
+constexpr std::array<Item, 2> kStopLine1{LineBreak{}, Literal{" GCR undefined for n < -.5."}};
+constexpr std::array<Item, 1> kStopLine2{Literal{"    I assume you are telling me to stop."}};
+
+// The quantities of one request as typed.  They live for the whole run and start
+// at zero: a null value or a slash leaves the previous request's value in place.
+struct Request {
+  std::int32_t s = 0;
+  double m = 0.0;
+  double n = 0.0;  // may carry a fraction; truncated before use
+  double alpha = 0.0;
+};
+
+[[noreturn]] void stop_dialog() {
+  console::write(kStopLine1);
+  console::write(kStopLine2);
+  run::program_stop();
+}
+
+}  // namespace
+
+void run_dialog(std::istream& in) {
+  console::write(kBanner);
+  console::write(kNote);
+
+  Request request;
+  const std::array<InputItem, 4> items{&request.s, &request.m, &request.n, &request.alpha};
+  for (;;) {
+    console::write(kPrompt);
+    read_free_field(in, items);
+
+    // Truncated, not rounded: 1.9 is 1.  An n beyond the 32-bit range becomes the
+    // most negative integer and so stops the dialog.
+    const std::int32_t n = math::truncate_to_int32(request.n);
+    if (n <= 0) stop_dialog();
+
+    const double critical_value = gcr::GCRINV(request.s, request.m, n, request.alpha);
+    console::write(kResultLine1, {request.s, request.m});
+    console::write(kResultLine2, {n, request.alpha});
+    console::write(kResultLine3, {critical_value});
+  }
+}
+
+}  // namespace gcrcrit::dialog

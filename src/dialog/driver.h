@@ -1,0 +1,22 @@
+#pragma once
+// The dialog driver: the console dialog of gcrcrit.
+//
+// It writes the banner and the note, then repeats: prompt, read the request s, m,
+// n, alpha in free-field form, truncate n toward zero to the integer N (the most
+// negative 32-bit integer when it does not fit), and either stop (N <= 0: two
+// stop lines and the program stop) or print the critical value from GCRINV in
+// three result lines and an empty line.  The four quantities read keep their
+// values from one request to the next and start at zero, so that null values and
+// a slash reuse the previous request.
+//
+// It never returns: the run ends by the program stop, by an input diagnostic of
+// the reader, inside GCRINV, or by an elementary-function stop, each of which
+// throws run::Ended.
+
+#include <iosfwd>
+
+namespace gcrcrit::dialog {
+
+[[noreturn]] void run_dialog(std::istream& in);
+
+}  // namespace gcrcrit::dialog

@@ -1,0 +1,199 @@
+#include "dialog/freefield.h"
+
+#include <algorithm>
+#include <charconv>
+#include <istream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "dialog/number.h"
+#include "runtime/run_end.h"
+
+namespace gcrcrit::dialog {
+namespace {
+
+// A line holding only this character ends the input, as on consoles that mark
+// the end of a typed file with Ctrl-Z.
+constexpr char kEndOfInputMark = '\x1A';
+
+// Characters that end a word; a line end ends it as well.
+constexpr std::string_view kWordEnds = " \t,/";
+constexpr std::string_view kBlanks = " \t";
+
+[[noreturn]] void end_of_file() {
+  run::input_diagnostic(run::InputError::kEndOfFile);
+}
+[[noreturn]] void syntax_error() {
+  run::input_diagnostic(run::InputError::kSyntax);
+}
+[[noreturn]] void conversion_error() {
+  run::input_diagnostic(run::InputError::kConversion);
+}
+
+// The lines of the input, without their line ends.
+class LineSource {
+ public:
+  explicit LineSource(std::istream& in) : in_(in) {}
+
+  // Replaces `line` by the next line; false at the end of input.
+  bool next(std::string& line) {
+    if (!std::getline(in_, line)) return false;
+    // A last line without a line feed has no line end to strip.
+    const bool ended_by_line_feed = !in_.eof();
+    if (ended_by_line_feed && !line.empty() && line.back() == '\r') line.pop_back();
+    return line != std::string_view(&kEndOfInputMark, 1);
+  }
+
+ private:
+  std::istream& in_;
+};
+
+// A value of the input: a truth value, or the text of a number, converted only
+// when an item takes it, because its conversion depends on the kind of item.
+using Value = std::variant<bool, std::string_view>;
+
+// What one word of the input hands out: `count` copies of a value, or of a null
+// value when `value` is empty.
+struct Entry {
+  std::int32_t count = 0;
+  std::optional<Value> value;
+};
+
+bool is_truth_letter(char c) {
+  return c == 'T' || c == 't' || c == 'F' || c == 'f';
+}
+
+bool is_truth_value(std::string_view word) {
+  return is_truth_letter(word[0]) ||
+         (word.size() > 1 && word[0] == '.' && is_truth_letter(word[1]));
+}
+
+bool is_quoted_text(std::string_view word) {
+  return word[0] == '\'' || word[0] == '"';
+}
+
+// The value of a non-empty word that is not a repeat.
+Value value_of(std::string_view word) {
+  if (is_truth_value(word)) {
+    const char letter = word[0] == '.' ? word[1] : word[0];
+    return letter == 'T' || letter == 't';
+  }
+  if (is_quoted_text(word)) conversion_error();
+  return word;
+}
+
+// The count r of a repeat r*c: a string of decimal digits, 1 ... 2147483647.
+std::int32_t repeat_count(std::string_view text) {
+  const bool has_sign = !text.empty() && (text[0] == '+' || text[0] == '-');
+  const std::string_view digits = text.substr(has_sign ? 1 : 0);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+    syntax_error();
+  }
+  if (has_sign) conversion_error();
+  std::int32_t count = 0;
+  const char* const end = digits.data() + digits.size();
+  const auto [stop, error] = std::from_chars(digits.data(), end, count);
+  if (error != std::errc{} || stop != end || count == 0) conversion_error();
+  return count;
+}
+
+Entry entry_of(std::string_view word) {
+  const std::size_t star = word.find('*');
+  if (is_truth_value(word) || is_quoted_text(word) || star == std::string_view::npos) {
+    return Entry{1, value_of(word)};
+  }
+  const std::int32_t count = repeat_count(word.substr(0, star));
+  const std::string_view repeated = word.substr(star + 1);
+  if (repeated.empty()) return Entry{count, std::nullopt};
+  return Entry{count, value_of(repeated)};
+}
+
+std::int32_t integer_of(const Value& value) {
+  if (const bool* truth = std::get_if<bool>(&value)) return *truth ? -1 : 0;
+  return integer_value(std::get<std::string_view>(value));
+}
+
+double real_of(const Value& value) {
+  if (const bool* truth = std::get_if<bool>(&value)) return *truth ? -1.0 : 0.0;
+  return real_value(std::get<std::string_view>(value));
+}
+
+void store(const InputItem& item, const Value& value) {
+  if (std::int32_t* const* integer = std::get_if<std::int32_t*>(&item)) {
+    **integer = integer_of(value);
+  } else {
+    *std::get<double*>(item) = real_of(value);
+  }
+}
+
+// One read: the current line, the position in it, and whether a comma has been
+// consumed since the last value.
+class Read {
+ public:
+  explicit Read(std::istream& in) : lines_(in) {}
+
+  void fill(std::span<const InputItem> items) {
+    if (!lines_.next(line_)) end_of_file();
+    // The copies of a repeat are views into the current line; no new line is
+    // read while copies are left.
+    Entry pending;
+    for (const InputItem& item : items) {
+      if (pending.count == 0) {
+        const Token token = next_token();
+        if (token.kind == Token::kSlash) return;
+        pending = token.kind == Token::kNull ? Entry{1, std::nullopt} : entry_of(token.word);
+      }
+      --pending.count;
+      if (pending.value) store(item, *pending.value);
+    }
+  }
+
+ private:
+  struct Token {
+    enum Kind { kNull, kSlash, kWord } kind;
+    std::string_view word;
+  };
+
+  // The next null value, slash or word, reading further lines as needed.
+  Token next_token() {
+    for (;;) {
+      pos_ = line_.find_first_not_of(kBlanks, pos_);
+      if (pos_ == std::string::npos) {
+        // Line ends separate like blanks: they give no null value of their own.
+        if (!lines_.next(line_)) end_of_file();
+        pos_ = 0;
+        continue;
+      }
+      const char c = line_[pos_];
+      if (c == ',') {
+        ++pos_;
+        // The first comma after a value closes it; any further one is a null value.
+        if (comma_since_value_) return Token{Token::kNull, {}};
+        comma_since_value_ = true;
+        continue;
+      }
+      if (c == '/') return Token{Token::kSlash, {}};
+      comma_since_value_ = false;
+      const std::size_t end = std::min(line_.find_first_of(kWordEnds, pos_), line_.size());
+      const std::string_view word = std::string_view(line_).substr(pos_, end - pos_);
+      pos_ = end;
+      return Token{Token::kWord, word};
+    }
+  }
+
+  LineSource lines_;
+  std::string line_;
+  std::size_t pos_ = 0;
+  // At the start of a read a comma is already a null value for the first item.
+  bool comma_since_value_ = true;
+};
+
+}  // namespace
+
+void read_free_field(std::istream& in, std::span<const InputItem> items) {
+  Read(in).fill(items);
+}
+
+}  // namespace gcrcrit::dialog
