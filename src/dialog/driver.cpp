@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "dialog/freefield.h"
-#include "gcr/gcrinv.h"
 #include "runtime/elementary.h"
 #include "runtime/line_writer.h"
 #include "runtime/run_end.h"
@@ -54,7 +53,7 @@ struct Request {
 
 }  // namespace
 
-void run_dialog(std::istream& in) {
+void run_dialog(std::istream& in, CriticalValueMethod critical_value_of) {
   console::write(kBanner);
   console::write(kNote);
 
@@ -69,7 +68,7 @@ void run_dialog(std::istream& in) {
     const std::int32_t n = math::truncate_to_int32(request.n);
     if (n <= 0) stop_dialog();
 
-    const double critical_value = gcr::GCRINV(request.s, request.m, n, request.alpha);
+    const double critical_value = critical_value_of(request.s, request.m, n, request.alpha);
     console::write(kResultLine1, {request.s, request.m});
     console::write(kResultLine2, {n, request.alpha});
     console::write(kResultLine3, {critical_value});

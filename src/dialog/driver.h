@@ -4,7 +4,7 @@
 // It writes the banner and the note, then repeats: prompt, read the request s, m,
 // n, alpha in free-field form, truncate n toward zero to the integer N (the most
 // negative 32-bit integer when it does not fit), and either stop (N <= 0: two
-// stop lines and the program stop) or print the critical value from GCRINV in
+// stop lines and the program stop) or print the critical value found by the chosen method in
 // three result lines and an empty line.  The four quantities read keep their
 // values from one request to the next and start at zero, so that null values and
 // a slash reuse the previous request.
@@ -13,10 +13,15 @@
 // the reader, inside GCRINV, or by an elementary-function stop, each of which
 // throws run::Ended.
 
+#include <cstdint>
 #include <iosfwd>
 
 namespace gcrcrit::dialog {
 
-[[noreturn]] void run_dialog(std::istream& in);
+// How a request's critical value is found: GCRINV itself, or a method with the
+// same contract (the validated and the exact method).
+using CriticalValueMethod = double (*)(std::int32_t s, double m, std::int32_t n, double alpha);
+
+[[noreturn]] void run_dialog(std::istream& in, CriticalValueMethod critical_value_of);
 
 }  // namespace gcrcrit::dialog

@@ -2,16 +2,42 @@
 
 #include <istream>
 
+#include "dialog/command_line.h"
 #include "dialog/driver.h"
+#include "gcr/gcrinv.h"
+#include "runtime/line_writer.h"
 
 namespace gcrcrit::dialog {
+namespace {
+
+CriticalValueMethod method_function(Method method) {
+  switch (method) {
+    case Method::kClassic:
+    case Method::kValidated:
+    case Method::kExact:
+      break;
+  }
+  return gcr::GCRINV;
+}
+
+}  // namespace
 
 run::Outcome run_session(std::span<char* const> arguments, std::istream& in) {
-  // The dialog takes no command-line options yet; options that change how a run
-  // goes are decided here, before the dialog starts.
-  static_cast<void>(arguments);
+  const CommandLine command_line = parse_command_line(arguments);
+  switch (command_line.action) {
+    case CommandLine::Action::kHelp:
+      console::write_text(usage_text());
+      return run::Outcome{};
+    case CommandLine::Action::kVersion:
+      console::write_text(version_text());
+      return run::Outcome{};
+    case CommandLine::Action::kRefuse:
+      return run::Outcome{kUsageStatus, command_line.refusal};
+    case CommandLine::Action::kDialog:
+      break;
+  }
   try {
-    run_dialog(in);
+    run_dialog(in, method_function(command_line.method));
   } catch (const run::Ended& ended) {
     return ended.outcome();
   }

@@ -1,0 +1,91 @@
+#include "dialog/command_line.h"
+
+#include <string_view>
+
+#include "runtime/line_writer.h"
+#include "runtime/run_end.h"
+#include "version.h"
+
+namespace gcrcrit::dialog {
+namespace {
+
+CommandLine refused(const std::string& why) {
+  CommandLine line;
+  line.action = CommandLine::Action::kRefuse;
+  line.refusal = std::string(run::kProgramName) + ": " + why + "; see '" + run::kProgramName +
+                 " --help'" + std::string(console::kLineEnd);
+  return line;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(std::span<char* const> arguments) {
+  CommandLine line;
+  bool method_chosen = false;
+  for (const char* argument : arguments) {
+    const std::string_view word(argument);
+    if (word == "--help") {
+      line.action = CommandLine::Action::kHelp;
+      return line;
+    }
+    if (word == "--version") {
+      line.action = CommandLine::Action::kVersion;
+      return line;
+    }
+    if (word == "--exact" || word == "--classic") {
+      if (method_chosen) return refused("--exact and --classic exclude each other");
+      line.method = word == "--exact" ? Method::kExact : Method::kClassic;
+      method_chosen = true;
+      continue;
+    }
+    return refused("unknown argument '" + std::string(word) + "'");
+  }
+  return line;
+}
+
+std::string usage_text() {
+  constexpr std::string_view kUsage[] = {
+      "Usage: gcrcrit [--exact | --classic]",
+      "       gcrcrit --help | --version",
+      "",
+      "Critical values of the greatest characteristic root (Roy's largest root).",
+      "For each request of four numbers s m n alpha typed at the prompt, gcrcrit",
+      "prints the point x at which P(largest root <= x) = 1 - alpha.",
+      "",
+      "  s      the number of roots, min(p, q)",
+      "  m      (|p - q| - 1) / 2",
+      "  n      (e - p - 1) / 2, truncated to an integer",
+      "  alpha  the significance level",
+      "(p response variables, q hypothesis and e error degrees of freedom.)",
+      "",
+      "Values are separated by blanks or commas and may span lines; an empty value",
+      "(,,) or a slash keeps the value of the previous request.  Type an n below 1,",
+      "for example 2 0 0 0.05, to stop.",
+      "",
+      "Example:  printf '2 0 1 0.05\\n2 0 0 0\\n' | gcrcrit",
+      "prints the critical value 0.89429 for s = 2, m = 0, n = 1, alpha = 0.05.",
+      "",
+      "Methods:",
+      "  (default)  the classic value, validated by a certified exact engine and",
+      "             replaced by the exact value where it is more than 0.001 off",
+      "  --exact    the certified exact value for every request",
+      "  --classic  the classic value alone, without validation",
+      "",
+      "  --help     print this text and exit",
+      "  --version  print the version and exit",
+      "",
+      "The manual: man gcrcrit",
+  };
+  std::string text;
+  for (std::string_view line : kUsage) {
+    text += line;
+    text += console::kLineEnd;
+  }
+  return text;
+}
+
+std::string version_text() {
+  return std::string(run::kProgramName) + " " + kVersion + std::string(console::kLineEnd);
+}
+
+}  // namespace gcrcrit::dialog

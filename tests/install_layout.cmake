@@ -1,0 +1,16 @@
+# cmake -DBUILD_DIR=... -DPREFIX=... -P install_layout.cmake
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
+                RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed")
+endif()
+foreach(file bin/gcrcrit share/man/man1/gcrcrit.1)
+  if(NOT EXISTS ${PREFIX}/${file})
+    message(FATAL_ERROR "the installation lacks ${file}")
+  endif()
+endforeach()
+execute_process(COMMAND ${PREFIX}/bin/gcrcrit --version OUTPUT_VARIABLE version)
+if(NOT version MATCHES "^gcrcrit [0-9]+\\.[0-9]+\\.[0-9]+\n$")
+  message(FATAL_ERROR "the installed program answers --version with '${version}'")
+endif()

@@ -1,0 +1,17 @@
+# cmake -DMANUAL=path/gcrcrit.1 -P render_manual.cmake
+set(ENV{MANWIDTH} 80)
+set(ENV{MANPAGER} cat)
+execute_process(COMMAND man --warnings -l ${MANUAL}
+                OUTPUT_VARIABLE rendered ERROR_VARIABLE warnings RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "man failed (${status}): ${warnings}")
+endif()
+if(NOT warnings STREQUAL "")
+  message(FATAL_ERROR "the manual renders with warnings:\n${warnings}")
+endif()
+foreach(section NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" METHOD)
+  string(FIND "${rendered}" "${section}" position)
+  if(position EQUAL -1)
+    message(FATAL_ERROR "the rendered manual lacks the section ${section}")
+  endif()
+endforeach()
