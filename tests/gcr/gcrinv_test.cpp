@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <ostream>
 #include <sstream>
@@ -122,8 +123,10 @@ TEST(Gcrinv, CriticalValuesAndEvaluationCounts) {
       // odd s with m + 1 below the beta parameters' range: -1e35 at every point
       // inside the interval, so only 1 lies above the target
       {3, -0.6, 1, 0.05, 1.0, 25, Last::kAbove},
-      // the coefficients overflow: no evaluation at all
+      // the coefficients overflow: no evaluation at all; one root fewer searches
+      // (34 terms, confirmed in high-precision arithmetic)
       {36, 0.0, 1000, 0.05, kNoResult, 0, Last::kNone},
+      {35, 0.0, 1000, 0.05, 0.0703125, 19, Last::kAbove},
       // confined to the unit interval: alpha above 1 + tolerance, below -tolerance
       {2, 0.0, 1, 1.5, 0.0, 1, Last::kAbove},
       {3, 1.0, 2, 1.5, 0.0, 1, Last::kAbove},
@@ -145,13 +148,6 @@ TEST(Gcrinv, CriticalValuesAndEvaluationCounts) {
   }
 }
 
-TEST(Gcrinv, LargestCompleteTableSearchesNormally) {
-  const Trace trace = traced_search(35, 0.0, 1000, 0.05);
-  EXPECT_GT(trace.result, 0.0);
-  EXPECT_LT(trace.result, 1.0);
-  EXPECT_LE(trace.points.size(), 25u);
-}
-
 TEST(Gcrinv, SingleRootUsesTheFQuantileAndLeavesTheTable) {
   struct Case {
     double m;
@@ -159,8 +155,9 @@ TEST(Gcrinv, SingleRootUsesTheFQuantileAndLeavesTheTable) {
     double alpha;
     double expected;  // upper alpha point of the beta distribution (m + 1, n + 1)
   };
-  // F's probabilities carry DLOGG's offsets of a few 1e-7.
-  const double tolerance = 2e-6;
+  // F's probabilities carry DLOGG's offsets of a few 1e-7; the critical values
+  // come within 6e-8.
+  const double tolerance = 1e-7;
   const Case cases[] = {
       {0.0, 1, 0.05, 0.776393202250021},  // 1 - sqrt(0.05)
       {1.0, 2, 0.05, 0.751395374269819},
