@@ -1,0 +1,108 @@
+#include "exact/certification.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/elementary.h"
+
+namespace gcrcrit::exact {
+namespace {
+
+constexpr slong kLimbBits = 64;
+// Correct bits a first evaluation should leave, and the least gain of a step.
+constexpr slong kTargetBits = 96;
+constexpr slong kMinimumStep = 64;
+// An enclosure whose radius is below 2^-kNegligibleExponent counts as exact: no
+// caller can tell it from a point.
+constexpr slong kNegligibleExponent = 1000;
+constexpr slong kPointPrecision = 8192;
+// The cost model of one evaluation, in units of about 13 ns on one core here:
+// (order^3 + fixed + per-term * series terms) * limbs^0.8, fitted to measured
+// times for s from 2 to 150, precisions from 128 to 2048 bits and shape
+// parameters up to 1e6.
+constexpr double kFixedUnits = 4000.0;
+constexpr double kUnitsPerTerm = 8.0;
+constexpr double kLimbExponent = 0.8;
+
+slong whole_limbs(slong bits) {
+  return (bits + kLimbBits - 1) / kLimbBits * kLimbBits;
+}
+
+bool negligible_radius(const Ball& ball) {
+  return mag_cmp_2exp_si(arb_radref(ball.get()), -kNegligibleExponent) < 0;
+}
+
+}  // namespace
+
+Evaluator::Evaluator(const Parameters& parameters)
+    : distribution_(parameters.s, parameters.m, parameters.n),
+      order_cubed_(math::pow(static_cast<double>(parameters.s + parameters.s % 2), 3.0)),
+      base_prec_(whole_limbs(8 * static_cast<slong>(parameters.s) + kTargetBits)),
+      maximum_prec_(whole_limbs(2 * base_prec_ + 512)) {}
+
+bool Evaluator::evaluate(Ball& probability, const Ball& x, slong prec) {
+  if (exhausted()) return false;
+  const bool summed = distribution_.evaluate(probability, x, prec);
+  const double limbs = static_cast<double>(prec) / static_cast<double>(kLimbBits);
+  const double terms = static_cast<double>(distribution_.series_terms());
+  work_ += (order_cubed_ + kFixedUnits + kUnitsPerTerm * terms) * math::pow(limbs, kLimbExponent);
+  return summed;
+}
+
+// The precision for the next try after `probability` at `prec` did not settle
+// the question, or 0 when the cap is reached.
+slong Evaluator::next_precision(const Ball& probability, slong prec) {
+  const slong correct = arb_rel_accuracy_bits(probability);
+  slong next = 0;
+  if (correct < kTargetBits / 2) {
+    // Wide ball: the cancellation was underestimated.  Make up for what was
+    // lost, and start later questions there too.
+    const slong lost = prec - std::max<slong>(correct, 0);
+    next =
+        whole_limbs(std::max(prec + kMinimumStep, lost + kTargetBits + (correct <= 0 ? prec : 0)));
+    if (prec >= base_prec_) base_prec_ = std::min(next, maximum_prec_);
+  } else {
+    // Narrow ball on the level: the point is very close to the root.
+    next = whole_limbs(prec + std::max(correct, kMinimumStep));
+  }
+  if (prec >= maximum_prec_) return 0;
+  return std::min(next, maximum_prec_);
+}
+
+Comparison Evaluator::compare(const Ball& x, const Ball& level) {
+  Ball probability;
+  for (slong prec = base_prec_; prec != 0; prec = next_precision(probability, prec)) {
+    if (!evaluate(probability, x, prec)) return Comparison::kUndecided;
+    if (arb_lt(probability, level)) return Comparison::kBelow;
+    if (arb_gt(probability, level)) return Comparison::kAbove;
+    if (negligible_radius(probability)) return Comparison::kUndecided;
+  }
+  return Comparison::kUndecided;
+}
+
+bool Evaluator::enclose(Ball& probability, const Ball& x, slong accuracy_bits) {
+  for (slong prec = base_prec_; prec != 0; prec = next_precision(probability, prec)) {
+    if (!evaluate(probability, x, prec)) return false;
+    if (arb_rel_accuracy_bits(probability) >= accuracy_bits || negligible_radius(probability)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void set_level(Ball& level, double alpha) {
+  Ball one, tail;
+  arb_one(one);
+  arb_set_d(tail, alpha);
+  arb_sub(level, one, tail, ARF_PREC_EXACT);
+}
+
+void set_decimal(Ball& x, std::int64_t numerator, int decimals) {
+  Ball denominator;
+  arb_set_si(denominator, 10);
+  arb_pow_ui(denominator, denominator, static_cast<ulong>(decimals), ARF_PREC_EXACT);
+  arb_set_si(x, numerator);
+  arb_div(x, x, denominator, kPointPrecision);
+}
+
+}  // namespace gcrcrit::exact

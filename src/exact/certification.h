@@ -1,0 +1,64 @@
+#pragma once
+// Certified questions about P(largest root <= x), answered at the lowest
+// working precision that settles them, within a bounded amount of work.
+//
+// An Evaluator owns the distribution of one parameter set and a budget for one
+// public call.  Each question starts at the base precision, 8 s + 96 bits
+// rounded up to whole limbs (the Pfaffian loses 6 to 8 bits per root near the
+// upper tail, so this leaves some 64 to 100 correct bits), and raises it from
+// what the last ball showed: when the ball was wide, by the bits it lost, and
+// the base precision is raised with it, so that later points start high enough;
+// when the ball was narrow but still straddled the level, by doubling its
+// correct bits.  Beyond the precision cap (twice the base plus 512 bits) or
+// once the work budget is spent the answer is "undecided".
+//
+// Work is counted, not timed, so that the answers do not depend on the machine
+// or its load: each evaluation is charged by a cost model fitted to measured
+// times (the Pfaffian's order^3 and the series terms, times a power of the
+// precision), and a public call may spend 6e8 units, about 8 s of one core here.
+
+#include <cstdint>
+
+#include "exact/ball.h"
+#include "exact/distribution.h"
+#include "exact/exact.h"
+
+namespace gcrcrit::exact {
+
+class Evaluator {
+ public:
+  // The parameters must be accepted (accepts()).
+  explicit Evaluator(const Parameters& parameters);
+
+  // Whether P(x) < level or P(x) > level holds for every point of the ball x.
+  Comparison compare(const Ball& x, const Ball& level);
+
+  // P(x) narrowed to `accuracy_bits` correct bits relative (or to an absolute
+  // radius below 2^-1000); false when declined.
+  bool enclose(Ball& probability, const Ball& x, slong accuracy_bits);
+
+  // Whether the work budget is spent.
+  bool exhausted() const { return work_ > kWorkBudget; }
+
+ private:
+  static constexpr double kWorkBudget = 6.0e8;
+
+  bool evaluate(Ball& probability, const Ball& x, slong prec);
+  slong next_precision(const Ball& probability, slong prec);
+
+  LargestRootDistribution distribution_;
+  double order_cubed_;
+  slong base_prec_;
+  slong maximum_prec_;
+  double work_ = 0.0;
+};
+
+// level = 1 - alpha exactly.
+void set_level(Ball& level, double alpha);
+
+// The ball of numerator / 10^decimals, an exact decimal point.  Its radius is
+// far below what any working precision resolves (the precision cap stays below
+// 3300 bits): the Pfaffian amplifies the uncertainty of x like rounding errors.
+void set_decimal(Ball& x, std::int64_t numerator, int decimals);
+
+}  // namespace gcrcrit::exact

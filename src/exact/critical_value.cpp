@@ -1,0 +1,371 @@
+// The exact critical value: the x with P(largest root <= x) = 1 - alpha.
+//
+// Method, in two stages.
+//  1. Estimate.  Brent's method (1973, "zeroin") on
+//       g(t) = logit P(x(t)) - logit(1 - alpha),  x(t) = 1 / (1 + e^-t),
+//     from midpoints of enclosures with 64 correct bits.  P behaves like a power
+//     of x near 0 and like 1 minus a power of 1 - x near 1, so g is close to
+//     linear in t at both ends; a bracket is found from t = 0 by secant
+//     extrapolation and closes in about ten evaluations.  Nothing here is relied
+//     on for correctness.
+//  2. Proof.  Certified comparisons of P with the exactly formed level at exact
+//     points: for the double result, the midpoints between neighbouring doubles
+//     (the rounding interval of the answer); for the decimal result, the decimal
+//     cell ends (k -+ 1/2) 10^-d.  The estimate only chooses where to look;
+//     when it was off, the search walks (galloping, then bisecting in the
+//     ordering of the doubles) or moves to the next cell.
+// Every loop has a fixed bound, and the Evaluator's work budget bounds the rest.
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+#include "exact/certification.h"
+#include "exact/exact.h"
+#include "runtime/elementary.h"
+
+namespace gcrcrit::exact {
+namespace {
+
+constexpr slong kSearchBits = 64;
+constexpr slong kLogPrecision = 64;
+constexpr int kMaximumBracketSteps = 60;
+constexpr int kMaximumBrentSteps = 100;
+// The logit range searched: x(-700) is about 1e-304, x(37) rounds to 1.
+constexpr double kLowestLogit = -700.0;
+constexpr double kHighestLogit = 37.0;
+constexpr double kFirstStep = 2.0;
+// Bounds the search function, and stands for it where P is 0 or 1 to the
+// working accuracy; e^-1e9 is far below any level.
+constexpr double kUnboundedGap = 1.0e9;
+constexpr double kEpsilon = 0x1p-52;
+constexpr double kTiny = 1.0e-300;
+// The decimal result: at most this many moves to a neighbouring cell.
+constexpr int kMaximumCellMoves = 4;
+constexpr int kMaximumDecimals = 9;
+constexpr double kDecimalSearchTolerance = 1.0e-12;
+
+double point_of_logit(double t) {
+  if (t >= 0.0) return 1.0 / (1.0 + math::exp(-t));
+  const double e = math::exp(t);
+  return e / (1.0 + e);
+}
+
+// The search function g at x, or nullopt when the evaluation was declined.
+// 0 when P cannot be told from the level at the search accuracy: x is then
+// as good an estimate as this accuracy gives.
+class SearchFunction {
+ public:
+  SearchFunction(Evaluator& evaluator, const Ball& level, double alpha)
+      : evaluator_(evaluator),
+        level_(level),
+        level_logit_(math::log(1.0 - alpha) - math::log(alpha)) {}
+
+  std::optional<double> operator()(double t) {
+    const double x = point_of_logit(t);
+    if (x <= 0.0) return -kUnboundedGap;
+    if (x >= 1.0) return kUnboundedGap;
+    Ball point, probability;
+    arb_set_d(point, x);
+    if (!evaluator_.enclose(probability, point, kSearchBits)) {
+      // A ball that is too wide for the search accuracy but lies on one side
+      // of the level still steers the search (typically P far below the
+      // level, where the integrals cancel).
+      const bool one_side = arb_lt(probability, level_) || arb_gt(probability, level_);
+      if (evaluator_.exhausted() || !one_side) return std::nullopt;
+    } else if (arb_overlaps(probability, level_)) {
+      return 0.0;
+    }
+    return logit(probability) - level_logit_;
+  }
+
+ private:
+  // logit of the midpoint of P, computed in Arb because P may lie far below
+  // the double range.
+  static double logit(const Ball& probability) {
+    Ball p, q;
+    arb_set_arf(p, arb_midref(probability.get()));
+    arb_one(q);
+    arb_sub(q, q, p, ARF_PREC_EXACT);
+    if (!arb_is_positive(p)) return -kUnboundedGap;
+    if (!arb_is_positive(q)) return kUnboundedGap;
+    arb_log(p, p, kLogPrecision);
+    arb_log(q, q, kLogPrecision);
+    arb_sub(p, p, q, kLogPrecision);
+    const double value = arf_get_d(arb_midref(p.get()), ARF_RND_NEAR);
+    return std::fmax(-kUnboundedGap, std::fmin(kUnboundedGap, value));
+  }
+
+  Evaluator& evaluator_;
+  const Ball& level_;
+  double level_logit_;
+};
+
+bool same_sign(double a, double b) {
+  return (a < 0.0) == (b < 0.0);
+}
+
+// A bracket [a, b] in t with g of opposite signs at its ends, or a point where g
+// is 0.  Found from t = 0 by steps that follow the secant through the last two
+// points (g is nearly linear), at least kFirstStep long and at most eight times
+// the last step.
+struct Bracket {
+  double a, ga, b, gb;
+};
+
+std::optional<Bracket> find_bracket(SearchFunction& g) {
+  Bracket bracket{0.0, 0.0, 0.0, 0.0};
+  const auto first = g(0.0);
+  if (!first) return std::nullopt;
+  bracket.ga = bracket.gb = *first;
+  if (*first == 0.0) return bracket;
+  const double direction = *first < 0.0 ? 1.0 : -1.0;
+  double step = kFirstStep;
+  for (int i = 0; i < kMaximumBracketSteps; ++i) {
+    double next = std::fmax(kLowestLogit, std::fmin(kHighestLogit, bracket.a + direction * step));
+    const auto value = g(next);
+    if (!value) return std::nullopt;
+    bracket.b = next;
+    bracket.gb = *value;
+    if (*value == 0.0 || !same_sign(*value, bracket.ga)) return bracket;
+    if (next == kLowestLogit || next == kHighestLogit) return std::nullopt;
+    const double slope = (bracket.gb - bracket.ga) / (bracket.b - bracket.a);
+    const double last = std::fabs(bracket.b - bracket.a);
+    double proposed = slope > 0.0 ? -bracket.gb / slope * direction : 8.0 * last;
+    proposed = std::fmax(kFirstStep, std::fmin(8.0 * last, 1.25 * proposed));
+    bracket.a = bracket.b;
+    bracket.ga = bracket.gb;
+    step = proposed;
+  }
+  return std::nullopt;
+}
+
+// Brent's zeroin on the bracket, until the bracket in x is no wider than
+// x_tolerance or about an ulp of x; returns the point of the smallest |g| as x.
+std::optional<double> refine(SearchFunction& g, Bracket bracket, double x_tolerance) {
+  double a = bracket.a, fa = bracket.ga, b = bracket.b, fb = bracket.gb;
+  if (fb == 0.0) return point_of_logit(b);
+  if (fa == 0.0) return point_of_logit(a);
+  double c = a, fc = fa, d = b - a, e = d;
+  for (int i = 0; i < kMaximumBrentSteps; ++i) {
+    if (same_sign(fb, fc)) {
+      c = a;
+      fc = fa;
+      d = e = b - a;
+    }
+    if (std::fabs(fc) < std::fabs(fb)) {
+      a = b;
+      b = c;
+      c = a;
+      fa = fb;
+      fb = fc;
+      fc = fa;
+    }
+    const double x = point_of_logit(b);
+    const double t_tolerance =
+        std::fmax(x_tolerance, kEpsilon * x) / std::fmax(x * (1.0 - x), kTiny);
+    const double tolerance = 2.0 * kEpsilon * std::fabs(b) + 0.5 * t_tolerance;
+    const double half = 0.5 * (c - b);
+    if (std::fabs(half) <= tolerance || fb == 0.0) return x;
+    if (std::fabs(e) >= tolerance && std::fabs(fa) > std::fabs(fb)) {
+      // Inverse quadratic interpolation, or the secant when only two points.
+      double p, q;
+      const double s = fb / fa;
+      if (a == c) {
+        p = 2.0 * half * s;
+        q = 1.0 - s;
+      } else {
+        const double qa = fa / fc;
+        const double r = fb / fc;
+        p = s * (2.0 * half * qa * (qa - r) - (b - a) * (r - 1.0));
+        q = (qa - 1.0) * (r - 1.0) * (s - 1.0);
+      }
+      if (p > 0.0) {
+        q = -q;
+      } else {
+        p = -p;
+      }
+      const double previous = e;
+      e = d;
+      if (2.0 * p < 3.0 * half * q - std::fabs(tolerance * q) &&
+          p < std::fabs(0.5 * previous * q)) {
+        d = p / q;
+      } else {
+        d = half;
+        e = d;
+      }
+    } else {
+      d = half;
+      e = d;
+    }
+    if (!std::isfinite(d)) {
+      d = half;
+      e = d;
+    }
+    a = b;
+    fa = fb;
+    b += std::fabs(d) > tolerance ? d : std::copysign(tolerance, half);
+    const auto value = g(b);
+    if (!value) return std::nullopt;
+    fb = *value;
+  }
+  return point_of_logit(b);
+}
+
+std::optional<double> estimate(Evaluator& evaluator, const Ball& level, double alpha,
+                               double x_tolerance) {
+  SearchFunction g(evaluator, level, alpha);
+  const auto bracket = find_bracket(g);
+  if (!bracket) return std::nullopt;
+  return refine(g, *bracket, x_tolerance);
+}
+
+bool takes_level(double alpha) {
+  return alpha > 0.0 && alpha < 1.0;
+}
+
+// --- The double result -------------------------------------------------------
+
+// Non-negative doubles in the order of their bit patterns.
+std::int64_t ordinal_of(double x) {
+  return std::bit_cast<std::int64_t>(x);
+}
+double double_of(std::int64_t ordinal) {
+  return std::bit_cast<double>(ordinal);
+}
+const std::int64_t kOrdinalOfOne = ordinal_of(1.0);
+
+// Where P at the midpoint between the doubles with ordinals o and o + 1 lies
+// with respect to the level.  That midpoint is exact in the ball arithmetic.
+class MidpointSide {
+ public:
+  MidpointSide(Evaluator& evaluator, const Ball& level) : evaluator_(evaluator), level_(level) {}
+
+  Comparison operator()(std::int64_t ordinal) {
+    if (ordinal < 0) return Comparison::kBelow;               // below 0, P = 0
+    if (ordinal >= kOrdinalOfOne) return Comparison::kAbove;  // at or above 1, P = 1
+    Ball point, upper;
+    arb_set_d(point, double_of(ordinal));
+    arb_set_d(upper, double_of(ordinal + 1));
+    arb_add(point, point, upper, ARF_PREC_EXACT);
+    arb_mul_2exp_si(point, point, -1);
+    return evaluator_.compare(point, level_);
+  }
+
+ private:
+  Evaluator& evaluator_;
+  const Ball& level_;
+};
+
+// When P at midpoint o cannot be told from the level, the root is (or is
+// indistinguishably close to) that midpoint: a tie.  It is then proven to lie
+// between the two doubles, and the one with the even last digit is returned,
+// as IEEE rounding does for an exact tie.
+std::optional<double> tie_between(Evaluator& evaluator, const Ball& level, std::int64_t ordinal) {
+  if (ordinal < 0 || ordinal + 1 > kOrdinalOfOne) return std::nullopt;
+  Ball point;
+  arb_set_d(point, double_of(ordinal));
+  if (evaluator.compare(point, level) != Comparison::kBelow) return std::nullopt;
+  arb_set_d(point, double_of(ordinal + 1));
+  if (evaluator.compare(point, level) != Comparison::kAbove) return std::nullopt;
+  return double_of(ordinal % 2 == 0 ? ordinal : ordinal + 1);
+}
+
+// The rounding interval of the double with ordinal o runs from midpoint o - 1 to
+// midpoint o.  Finds o with P below the level at midpoint o - 1 and above it at
+// midpoint o, starting from the estimate: galloping away from it until the
+// sides differ, then bisecting.
+std::optional<double> nearest_double(Evaluator& evaluator, const Ball& level, double estimate) {
+  MidpointSide side(evaluator, level);
+  const std::int64_t start = ordinal_of(std::fmax(0.0, std::fmin(1.0, estimate)));
+  const Comparison at_start = side(start);
+  if (at_start == Comparison::kUndecided) return tie_between(evaluator, level, start);
+
+  // Galloping: `below` holds a midpoint with P below the level, `above` one with
+  // P above it.  Probes beyond 0 and 1 are decided without evaluation, so the
+  // galloping ends before the step outgrows the ordinals of [0, 1].
+  std::int64_t below = start, above = start;
+  const bool upward = at_start == Comparison::kBelow;
+  for (std::int64_t step = 1;; step *= 2) {
+    const std::int64_t probe = upward ? start + step : start - step;
+    const Comparison at_probe = side(probe);
+    if (at_probe == Comparison::kUndecided) return tie_between(evaluator, level, probe);
+    if (at_probe == (upward ? Comparison::kAbove : Comparison::kBelow)) {
+      (upward ? above : below) = probe;
+      break;
+    }
+    (upward ? below : above) = probe;
+  }
+  while (above - below > 1) {
+    const std::int64_t middle = below + (above - below) / 2;
+    const Comparison at_middle = side(middle);
+    if (at_middle == Comparison::kUndecided) return tie_between(evaluator, level, middle);
+    (at_middle == Comparison::kBelow ? below : above) = middle;
+  }
+  return double_of(above);
+}
+
+// --- The decimal result ------------------------------------------------------
+
+// (2k + side) / (2 10^d): side -1 for the lower end of the cell of k, +1 for the
+// upper end.
+Comparison cell_end_side(Evaluator& evaluator, const Ball& level, std::int64_t k, int side,
+                         int decimals) {
+  Ball point;
+  set_decimal(point, 2 * k + side, decimals);
+  arb_mul_2exp_si(point, point, -1);
+  return evaluator.compare(point, level);
+}
+
+}  // namespace
+
+std::optional<double> critical_value(const Parameters& parameters, double alpha) {
+  if (!accepts(parameters) || !takes_level(alpha)) return std::nullopt;
+  Evaluator evaluator(parameters);
+  Ball level;
+  set_level(level, alpha);
+  // To about an ulp: the walk to the proven double is then a step or two.
+  const auto guess = estimate(evaluator, level, alpha, 0.0);
+  if (!guess) return std::nullopt;
+  return nearest_double(evaluator, level, *guess);
+}
+
+std::optional<double> rounded_critical_value(const Parameters& parameters, double alpha,
+                                             int decimals) {
+  if (!accepts(parameters) || !takes_level(alpha)) return std::nullopt;
+  if (decimals < 0 || decimals > kMaximumDecimals) return std::nullopt;
+  Evaluator evaluator(parameters);
+  Ball level;
+  set_level(level, alpha);
+  const auto guess = estimate(evaluator, level, alpha, kDecimalSearchTolerance);
+  if (!guess) return std::nullopt;
+
+  const double scale = math::pow(10.0, decimals);
+  std::int64_t k = static_cast<std::int64_t>(std::nearbyint(*guess * scale));
+  std::optional<Comparison> known_lower, known_upper;
+  for (int move = 0; move <= kMaximumCellMoves; ++move) {
+    const Comparison lower =
+        known_lower ? *known_lower : cell_end_side(evaluator, level, k, -1, decimals);
+    if (lower == Comparison::kUndecided) return std::nullopt;
+    if (lower == Comparison::kAbove) {
+      --k;
+      known_upper = lower;
+      known_lower.reset();
+      continue;
+    }
+    const Comparison upper =
+        known_upper ? *known_upper : cell_end_side(evaluator, level, k, +1, decimals);
+    if (upper == Comparison::kUndecided) return std::nullopt;
+    if (upper == Comparison::kBelow) {
+      ++k;
+      known_lower = upper;
+      known_upper.reset();
+      continue;
+    }
+    return static_cast<double>(k) / scale;
+  }
+  return std::nullopt;
+}
+
+}  // namespace gcrcrit::exact

@@ -1,0 +1,82 @@
+#pragma once
+// Certified exact distribution and critical values of the greatest root.
+//
+// For s >= 1 roots with parameters m > -1 and n > -1 (the s, m, n of a request),
+// P(x) = P(largest root <= x) is computed in Arb ball arithmetic by de Bruijn's
+// Pfaffian in Chiani's form (distribution.h), so every answer below is proven:
+// an enclosure contains the true probability, a comparison holds for the true
+// value, a critical value is the true one rounded as stated.
+//
+// Budget and declining.  The engine takes 1 <= s <= kMaximumRoots and finite
+// m, n in (-1, kMaximumShape].  The working precision starts near 8 s + 96 bits
+// (the Pfaffian loses about 6 to 8 bits per root) and grows until the question is
+// answered, up to a cap; the cost of all evaluations of one call is bounded by a
+// work budget of about 8 s of one core.  When a call cannot certify its answer
+// within these bounds it declines: std::nullopt or kUndecided, never an
+// uncertified value.  Typical costs on one core: one evaluation 0.05 ms (s = 2),
+// 0.3 ms (s = 10), 1.5 ms (s = 30), 60 ms (s = 100).
+//
+// Points outside [0, 1] are decided without computation: P = 0 below 0 and 1
+// above 1.
+
+#include <optional>
+
+namespace gcrcrit::exact {
+
+inline constexpr int kMaximumRoots = 150;
+inline constexpr double kMaximumShape = 1.0e7;
+
+struct Parameters {
+  int s;
+  double m;
+  double n;
+};
+
+// Whether the engine takes these parameters at all (see above).
+bool accepts(const Parameters& parameters);
+
+// A certified enclosure lower <= P(x) <= upper, and the midpoint of the ball,
+// for callers that want one number.
+struct Enclosure {
+  double lower;
+  double upper;
+  double midpoint;
+};
+
+// P(largest root <= x), narrowed until upper - lower is below 2^-60 relative
+// to P (or 1e-300 absolute); nullopt when declined.
+std::optional<Enclosure> distribution(const Parameters& parameters, double x);
+
+enum class Comparison { kBelow, kAbove, kUndecided };
+
+// Whether P(x) lies below or above the level 1 - alpha (formed exactly),
+// 0 < alpha < 1; kUndecided when declined or when P(x) cannot be separated from
+// the level within the precision cap.
+Comparison compare_with_level(const Parameters& parameters, double x, double alpha);
+
+enum class Validation { kValid, kInvalid, kUndecided };
+
+// Checks a critical value x* from another method: kValid when
+// P(x* - 0.001) < 1 - alpha < P(x* + 0.001) is proven (so the exact critical
+// value lies within 0.001 of x*), kInvalid when either inequality is proven
+// false or x* is not finite, kUndecided when declined or not decidable.
+inline constexpr double kValidationRadius = 0.001;
+Validation validate(const Parameters& parameters, double alpha, double classic_value);
+
+// The exact critical value x with P(x) = 1 - alpha, 0 < alpha < 1, as the double
+// nearest to it: proven by P < 1 - alpha and P > 1 - alpha at the midpoints
+// between that double and its neighbours.  When the value lies too close to such
+// a midpoint to decide, one of the two doubles around it (within one ulp).
+// nullopt when declined.
+std::optional<double> critical_value(const Parameters& parameters, double alpha);
+
+// The exact critical value rounded to `decimals` decimals (0 <= decimals <= 9):
+// the integer k is proven by P < 1 - alpha at (k - 1/2) 10^-decimals and
+// P > 1 - alpha at (k + 1/2) 10^-decimals (the exact decimal points), and the
+// double nearest to k 10^-decimals is returned, so that a fixed-point field with
+// that many decimals shows exactly k.  nullopt when declined, which includes a
+// value so close to a cell end that the cell cannot be proven.
+std::optional<double> rounded_critical_value(const Parameters& parameters, double alpha,
+                                             int decimals = 5);
+
+}  // namespace gcrcrit::exact

@@ -1,0 +1,234 @@
+// Certified critical values, validation of classic results, and declining.
+
+#include <arb.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "exact/ball.h"
+#include "exact/exact.h"
+#include "runtime/line_writer.h"
+
+namespace gcrcrit::exact {
+namespace {
+
+std::string five_decimals(double value) {
+  return console::fixed_field(value, 12, 5);
+}
+
+struct ReferenceCase {
+  Parameters parameters;
+  double alpha;
+  double value;      // the exact critical value, to the digits given
+  double tolerance;  // half a unit in the last digit given
+};
+
+// Exact critical values of the largest root, computed independently.
+const ReferenceCase kReferences[] = {
+    {{2, 0.0, 5.0}, 0.05, 0.564642202, 5e-10},  {{3, 1.0, 10.0}, 0.05, 0.537288, 5e-7},
+    {{5, 0.0, 20.0}, 0.05, 0.407226, 5e-7},     {{10, 5.0, 100.0}, 0.05, 0.256175, 5e-7},
+    {{2, 10.0, 1.0}, 0.05, 0.982171593, 5e-10}, {{30, 0.0, 1.0}, 0.05, 0.998776687, 5e-10},
+    {{3, 1.0, 10.0}, 0.01, 0.616408, 5e-7},
+};
+
+std::string label(const Parameters& p, double alpha) {
+  return "s " + std::to_string(p.s) + " m " + std::to_string(p.m) + " n " + std::to_string(p.n) +
+         " alpha " + std::to_string(alpha);
+}
+
+TEST(ExactCriticalValue, MatchesTheReferenceValues) {
+  for (const auto& c : kReferences) {
+    const auto value = critical_value(c.parameters, c.alpha);
+    ASSERT_TRUE(value) << label(c.parameters, c.alpha);
+    EXPECT_NEAR(*value, c.value, c.tolerance) << label(c.parameters, c.alpha);
+    const auto rounded = rounded_critical_value(c.parameters, c.alpha);
+    ASSERT_TRUE(rounded) << label(c.parameters, c.alpha);
+    EXPECT_EQ(five_decimals(*rounded), five_decimals(c.value)) << label(c.parameters, c.alpha);
+  }
+}
+
+// The double returned is the one nearest the root, so its neighbours lie on
+// either side of it.
+TEST(ExactCriticalValue, IsBracketedByItsNeighbouringDoubles) {
+  for (const auto& c : kReferences) {
+    const auto value = critical_value(c.parameters, c.alpha);
+    ASSERT_TRUE(value);
+    const double below = std::nextafter(*value, 0.0);
+    const double above = std::nextafter(*value, 1.0);
+    EXPECT_EQ(compare_with_level(c.parameters, below, c.alpha), Comparison::kBelow)
+        << label(c.parameters, c.alpha);
+    EXPECT_EQ(compare_with_level(c.parameters, above, c.alpha), Comparison::kAbove)
+        << label(c.parameters, c.alpha);
+  }
+}
+
+// The nearest double to the exact value of x, computed in the ball arithmetic.
+double nearest_double(const Ball& x) {
+  EXPECT_GE(arb_rel_accuracy_bits(x), 80);
+  return arf_get_d(arb_midref(x.get()), ARF_RND_NEAR);
+}
+
+// One root with m = n = 0 is uniform, so the critical value is 1 - alpha; with
+// m = 0, n = 1 it is 1 - sqrt(alpha).  The result must be the nearest double
+// to these exact values, not merely close.
+TEST(ExactCriticalValue, IsTheCorrectlyRoundedDoubleOfClosedForms) {
+  for (double alpha : {0.05, 0.01, 0.123455, 0.3, 0.999}) {
+    Ball exact, one;
+    arb_one(one);
+    arb_set_d(exact, alpha);
+    arb_sub(exact, one, exact, 256);
+    EXPECT_EQ(critical_value({1, 0.0, 0.0}, alpha), nearest_double(exact)) << alpha;
+    arb_set_d(exact, alpha);
+    arb_sqrt(exact, exact, 256);
+    arb_sub(exact, one, exact, 256);
+    EXPECT_EQ(critical_value({1, 0.0, 1.0}, alpha), nearest_double(exact)) << alpha;
+  }
+  // A root that is itself a double.
+  EXPECT_EQ(critical_value({1, 0.0, 0.0}, 0.25), 0.75);
+}
+
+// The rounding cell is proven, so a root a hair's breadth from a cell end still
+// shows the right fifth decimal.
+TEST(ExactCriticalValue, ShowsTheRightDigitNextToARoundingBoundary) {
+  // Uniform: the root is the exact 1 - alpha, within 1e-17 of the cell end
+  // 0.876545 for alpha = 0.123455.  Which side it lies on is decided exactly.
+  {
+    const double alpha = 0.123455;
+    Ball root, one, cell_end;
+    arb_one(one);
+    arb_set_d(root, alpha);
+    arb_sub(root, one, root, ARF_PREC_EXACT);
+    arb_set_si(cell_end, 876545);
+    arb_div_si(cell_end, cell_end, 1000000, 256);
+    ASSERT_FALSE(arb_overlaps(root, cell_end));
+    const char* expected = arb_gt(root, cell_end) ? "     0.87655" : "     0.87654";
+    const auto rounded = rounded_critical_value({1, 0.0, 0.0}, alpha);
+    ASSERT_TRUE(rounded);
+    EXPECT_EQ(five_decimals(*rounded), expected);
+  }
+  // Three roots: alpha is chosen so that the root lies 1e-9 above or below the
+  // cell end 0.537285 (the critical value for alpha = 0.05 is 0.5372883).
+  const Parameters parameters{3, 1.0, 10.0};
+  struct Side {
+    double offset;
+    const char* expected;
+  };
+  for (const Side side : {Side{1e-9, "     0.53729"}, Side{-1e-9, "     0.53728"}}) {
+    const double target = 0.537285 + side.offset;
+    const auto probability = distribution(parameters, target);
+    ASSERT_TRUE(probability);
+    const double alpha = 1.0 - probability->midpoint;
+    // The root of P = 1 - alpha differs from the target by the rounding of
+    // alpha only, some 1e-16.
+    const auto value = critical_value(parameters, alpha);
+    ASSERT_TRUE(value);
+    EXPECT_NEAR(*value, target, 1e-14);
+    const auto rounded = rounded_critical_value(parameters, alpha);
+    ASSERT_TRUE(rounded) << side.offset;
+    EXPECT_EQ(five_decimals(*rounded), side.expected) << side.offset;
+  }
+}
+
+TEST(ExactCriticalValue, RoundsToOtherNumbersOfDecimals) {
+  const Parameters parameters{2, 0.0, 5.0};  // 0.564642202
+  EXPECT_EQ(rounded_critical_value(parameters, 0.05, 0), 1.0);
+  EXPECT_EQ(rounded_critical_value(parameters, 0.05, 2), 0.56);
+  EXPECT_EQ(rounded_critical_value(parameters, 0.05, 7), 0.5646422);
+  EXPECT_FALSE(rounded_critical_value(parameters, 0.05, 10));
+  EXPECT_FALSE(rounded_critical_value(parameters, 0.05, -1));
+}
+
+// Where the root lies so close to 1 (or the level so far in the tail) that the
+// answer is an end of the unit interval.
+TEST(ExactCriticalValue, HandlesRootsAtTheEndsOfTheRange) {
+  // Shape parameters near -1 put almost all mass next to 1: the root is 1 - 1e-1000
+  // or so, and the nearest double is 1.
+  EXPECT_EQ(critical_value({3, -0.999, -0.999}, 0.05), 1.0);
+  EXPECT_EQ(rounded_critical_value({3, -0.999, -0.999}, 0.05), 1.0);
+  // A huge n puts the root near 0: 5.37e-7, which shows as 0.00000.
+  const auto small = critical_value({2, 0.0, 1.0e7}, 0.05);
+  ASSERT_TRUE(small);
+  EXPECT_NEAR(*small, 5.3701704e-7, 1e-13);
+  EXPECT_EQ(rounded_critical_value({2, 0.0, 1.0e7}, 0.05), 0.0);
+}
+
+struct ValidationCase {
+  Parameters parameters;
+  double alpha;
+  double classic_value;
+  Validation expected;
+};
+
+TEST(ExactValidation, AcceptsRightClassicValuesAndRejectsWrongOnes) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const ValidationCase cases[] = {
+      // The classic result for the worked request; the exact value is 0.8942674.
+      {{2, 0.0, 1.0}, 0.05, 0.894287109375, Validation::kValid},
+      // Within 0.001 on either side.
+      {{2, 0.0, 1.0}, 0.05, 0.8942674 + 0.00099, Validation::kValid},
+      {{2, 0.0, 1.0}, 0.05, 0.8942674 - 0.00099, Validation::kValid},
+      // Just beyond 0.001.
+      {{2, 0.0, 1.0}, 0.05, 0.8942674 + 0.00101, Validation::kInvalid},
+      {{2, 0.0, 1.0}, 0.05, 0.8942674 - 0.00101, Validation::kInvalid},
+      // Even s with m much larger than n: the classic search returns 1/4096.
+      {{2, 10.0, 1.0}, 0.05, 0.000244140625, Validation::kInvalid},
+      {{30, 0.0, 1.0}, 0.05, 0.000244140625, Validation::kInvalid},
+      // Cancelling series for s of 15 and more.
+      {{20, 10.0, 2.0}, 0.05, 0.35254, Validation::kInvalid},
+      // The no-result value and values that are not numbers.
+      {{40, 0.0, 1.0}, 0.05, -1.2999999523162842, Validation::kInvalid},
+      {{2, 0.0, 1.0}, 0.05, nan, Validation::kInvalid},
+      {{2, 0.0, 1.0}, 0.05, std::numeric_limits<double>::infinity(), Validation::kInvalid},
+      // Outside the engine's domain: no verdict.
+      {{151, 0.0, 1.0}, 0.05, 0.9, Validation::kUndecided},
+      {{2, 0.0, 1.0}, 0.0, 0.9, Validation::kUndecided},
+      {{2, 0.0, 1.0}, 1.0, 0.9, Validation::kUndecided},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(validate(c.parameters, c.alpha, c.classic_value), c.expected)
+        << label(c.parameters, c.alpha) << " x* " << c.classic_value;
+  }
+}
+
+TEST(ExactComparison, DecidesPointsOutsideTheUnitIntervalWithoutComputing) {
+  const Parameters parameters{2, 0.0, 1.0};
+  EXPECT_EQ(compare_with_level(parameters, -0.5, 0.05), Comparison::kBelow);
+  EXPECT_EQ(compare_with_level(parameters, 1.5, 0.05), Comparison::kAbove);
+  // The level is 1 - alpha formed exactly: alpha = 2^-60 is not lost.
+  EXPECT_EQ(compare_with_level(parameters, 1.0 - 0x1p-30, 0x1p-60), Comparison::kBelow);
+  EXPECT_EQ(compare_with_level(parameters, 0.5, std::nan("")), Comparison::kUndecided);
+}
+
+// Requests the engine cannot handle end at once with no value.
+TEST(ExactCriticalValue, DeclinesPromptly) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    Parameters parameters;
+    double alpha;
+  };
+  const Case cases[] = {
+      {{151, 0.0, 1.0}, 0.05},
+      {{1000, 0.0, 1.0}, 0.05},
+      {{2, 1e300, 1.0}, 0.05},
+      {{2, 0.0, 2147483647.0}, 0.05},
+      {{2, 0.0, 1.0}, 0.0},
+      {{2, 0.0, 1.0}, 1.0},
+      {{2, 0.0, 1.0}, nan},
+      {{2, 0.0, 1.0}, -0.05},
+      // Accepted, but the incomplete beta series are far too long.
+      {{10, 1.0e7, 1.0e7}, 0.05},
+  };
+  for (const auto& c : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(critical_value(c.parameters, c.alpha)) << label(c.parameters, c.alpha);
+    EXPECT_FALSE(rounded_critical_value(c.parameters, c.alpha)) << label(c.parameters, c.alpha);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(elapsed, std::chrono::seconds(2)) << label(c.parameters, c.alpha);
+  }
+}
+
+}  // namespace
+}  // namespace gcrcrit::exact
