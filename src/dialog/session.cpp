@@ -4,7 +4,7 @@
 
 #include "dialog/command_line.h"
 #include "dialog/driver.h"
-#include "gcr/gcrinv.h"
+#include "gcrcrit/gcrcrit.h"
 #include "runtime/line_writer.h"
 
 namespace gcrcrit::dialog {
@@ -12,12 +12,11 @@ namespace {
 
 CriticalValueMethod method_function(Method method) {
   switch (method) {
-    case Method::kClassic:
-    case Method::kValidated:
-    case Method::kExact:
-      break;
+    case Method::kClassic: return classic_critical_value;
+    case Method::kExact: return certified_critical_value;
+    case Method::kValidated: break;
   }
-  return gcr::GCRINV;
+  return validated_critical_value;
 }
 
 }  // namespace

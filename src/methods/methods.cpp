@@ -1,0 +1,68 @@
+// The methods of finding a critical value, behind the library interface.
+
+#include "gcrcrit/gcrcrit.h"
+
+#include <limits>
+
+#include "exact/exact.h"
+#include "gcr/coefficients.h"
+#include "gcr/gcr.h"
+#include "gcr/gcrinv.h"
+
+namespace gcrcrit {
+namespace {
+
+// The decimals of the dialog's critical-value field: the exact value is proven
+// to the digit that is printed.
+constexpr int kPrintedDecimals = 5;
+
+bool is_proper_level(double alpha) { return alpha > 0.0 && alpha < 1.0; }
+
+double proven_printed_value(std::int32_t s, double m, std::int32_t n, double alpha) {
+  const exact::Parameters parameters{s, m, static_cast<double>(n)};
+  return exact::rounded_critical_value(parameters, alpha, kPrintedDecimals).value_or(kNoResult);
+}
+
+}  // namespace
+
+double classic_critical_value(std::int32_t s, double m, std::int32_t n, double alpha) {
+  return gcr::GCRINV(s, m, n, alpha);
+}
+
+double classic_distribution(std::int32_t s, double m, std::int32_t n, double x) {
+  if (s >= 2) {
+    gcr::COEFGN(s, m, n);
+    if (gcr::coefficients_overflowed()) return std::numeric_limits<double>::quiet_NaN();
+  }
+  return gcr::GCR(s, m, n, x);
+}
+
+std::optional<double> exact_distribution(int s, double m, double n, double x) {
+  const auto enclosure = exact::distribution(exact::Parameters{s, m, n}, x);
+  if (!enclosure) return std::nullopt;
+  return enclosure->midpoint;
+}
+
+std::optional<double> exact_critical_value(int s, double m, double n, double alpha) {
+  return exact::critical_value(exact::Parameters{s, m, n}, alpha);
+}
+
+double validated_critical_value(std::int32_t s, double m, std::int32_t n, double alpha) {
+  const double classic = gcr::GCRINV(s, m, n, alpha);
+  if (s < 2 || !is_proper_level(alpha)) return classic;
+  if (classic != kNoResult) {
+    const exact::Parameters parameters{s, m, static_cast<double>(n)};
+    if (exact::validate(parameters, alpha, classic) == exact::Validation::kValid) return classic;
+  }
+  return proven_printed_value(s, m, n, alpha);
+}
+
+double certified_critical_value(std::int32_t s, double m, std::int32_t n, double alpha) {
+  // s below 1 has no distribution: the classic route writes its message and stops.
+  if (s < 1) return gcr::GCRINV(s, m, n, alpha);
+  if (alpha >= 1.0) return 0.0;
+  if (alpha <= 0.0) return 1.0;
+  return proven_printed_value(s, m, n, alpha);
+}
+
+}  // namespace gcrcrit
