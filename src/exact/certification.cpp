@@ -16,13 +16,20 @@ constexpr slong kMinimumStep = 64;
 // caller can tell it from a point.
 constexpr slong kNegligibleExponent = 1000;
 constexpr slong kPointPrecision = 8192;
-// The cost model of one evaluation, in units of about 13 ns on one core here:
-// (order^3 + fixed + per-term * series terms) * limbs^0.8, fitted to measured
-// times for s from 2 to 150, precisions from 128 to 2048 bits and shape
-// parameters up to 1e6.
-constexpr double kFixedUnits = 4000.0;
-constexpr double kUnitsPerTerm = 8.0;
-constexpr double kLimbExponent = 0.8;
+// The cost model of one evaluation, in units of about a nanosecond on one core
+// here, with L the precision in limbs:
+//   order^3 (18 + 2.5 L + 0.1 L^2) + series terms (40 + 12 L) + fixed,
+// the Pfaffian's multiply-adds and the incomplete beta series, fitted within a
+// factor 1.3 to measured times for s from 2 to 150, precisions from 128 to 3072
+// bits and shape parameters up to 1e6 (cheap evaluations at low precision
+// cost up to three times the model, which never matters for the budget).
+constexpr double kFixedUnits = 1.0e5;
+
+double evaluation_cost(double order_cubed, slong prec, slong series_terms) {
+  const double limbs = static_cast<double>(prec) / static_cast<double>(kLimbBits);
+  return order_cubed * (18.0 + 2.5 * limbs + 0.1 * limbs * limbs) +
+         static_cast<double>(series_terms) * (40.0 + 12.0 * limbs) + kFixedUnits;
+}
 
 slong whole_limbs(slong bits) {
   return (bits + kLimbBits - 1) / kLimbBits * kLimbBits;
@@ -41,11 +48,15 @@ Evaluator::Evaluator(const Parameters& parameters)
       maximum_prec_(whole_limbs(2 * base_prec_ + 512)) {}
 
 bool Evaluator::evaluate(Ball& probability, const Ball& x, slong prec) {
-  if (exhausted()) return false;
+  // Declined before an evaluation that would overrun the budget, judged by the
+  // series length of the last one.
+  const slong expected_terms = distribution_.series_terms();
+  if (work_ + evaluation_cost(order_cubed_, prec, expected_terms) > kWorkBudget) {
+    work_ = kWorkBudget + 1.0;
+    return false;
+  }
   const bool summed = distribution_.evaluate(probability, x, prec);
-  const double limbs = static_cast<double>(prec) / static_cast<double>(kLimbBits);
-  const double terms = static_cast<double>(distribution_.series_terms());
-  work_ += (order_cubed_ + kFixedUnits + kUnitsPerTerm * terms) * math::pow(limbs, kLimbExponent);
+  work_ += evaluation_cost(order_cubed_, prec, distribution_.series_terms());
   return summed;
 }
 

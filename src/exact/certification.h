@@ -14,8 +14,10 @@
 //
 // Work is counted, not timed, so that the answers do not depend on the machine
 // or its load: each evaluation is charged by a cost model fitted to measured
-// times (the Pfaffian's order^3 and the series terms, times a power of the
-// precision), and a public call may spend 6e8 units, about 8 s of one core here.
+// times (the Pfaffian's order^3 and the series terms, times a polynomial in the
+// precision), in units of about a nanosecond of one core here, and a public call
+// may spend 6e9 units, some 6 to 8 seconds.  An evaluation that would overrun
+// the budget is not started.
 
 #include <cstdint>
 
@@ -41,7 +43,7 @@ class Evaluator {
   bool exhausted() const { return work_ > kWorkBudget; }
 
  private:
-  static constexpr double kWorkBudget = 6.0e8;
+  static constexpr double kWorkBudget = 6.0e9;
 
   bool evaluate(Ball& probability, const Ball& x, slong prec);
   slong next_precision(const Ball& probability, slong prec);

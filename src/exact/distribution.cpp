@@ -22,6 +22,24 @@ void set_plus_halves(Ball& ball, const Rational& value, slong halves, slong prec
   arb_add(ball, ball, half, prec);
 }
 
+// sum of lgamma(z + i) for i = 0 .. count-1, count >= 1, as
+// count lgamma(z) + log prod_(i<count) (z)_i with the rising factorials (z)_i:
+// two lgamma-free multiplications a term instead of one lgamma each.
+void lgamma_chain_sum(Ball& sum, const Ball& z, slong count, slong prec) {
+  Ball rising, product, factor;
+  arb_lgamma(sum, z, prec);
+  arb_mul_si(sum, sum, count, prec);
+  arb_one(rising);
+  arb_one(product);
+  for (slong i = 1; i < count; ++i) {
+    arb_add_si(factor, z, i - 1, prec);
+    arb_mul(rising, rising, factor, prec);
+    arb_mul(product, product, rising, prec);
+  }
+  arb_log(factor, product, prec);
+  arb_add(sum, sum, factor, prec);
+}
+
 }  // namespace
 
 LargestRootDistribution::LargestRootDistribution(int s, double m, double n)
@@ -35,9 +53,9 @@ LargestRootDistribution::LargestRootDistribution(int s, double m, double n)
 
 const Ball& LargestRootDistribution::normalising_constant(slong prec) {
   if (constant_prec_ == prec) return constant_;
-  Ball log_k, argument, term;
   const Rational zero(0.0);
   const Rational m_plus_n = m_.plus(n_);
+  Ball log_k, argument, term;
 
   arb_set_si(argument, s_ + 1);
   arb_lgamma(log_k, argument, prec);
@@ -46,19 +64,24 @@ const Ball& LargestRootDistribution::normalising_constant(slong prec) {
   arb_lgamma(term, argument, prec);
   arb_mul_si(term, term, s_, prec);
   arb_add(log_k, log_k, term, prec);  // + s lgamma(3/2)
-  for (slong j = 0; j < s_; ++j) {
-    set_plus_halves(argument, m_, 2 + j, prec);
-    arb_lgamma(term, argument, prec);
-    arb_sub(log_k, log_k, term, prec);
-    set_plus_halves(argument, n_, 2 + j, prec);
-    arb_lgamma(term, argument, prec);
-    arb_sub(log_k, log_k, term, prec);
-    set_plus_halves(argument, zero, 3 + j, prec);
-    arb_lgamma(term, argument, prec);
-    arb_sub(log_k, log_k, term, prec);
-    set_plus_halves(argument, m_plus_n, 4 + s_ + j - 1, prec);
-    arb_lgamma(term, argument, prec);
-    arb_add(log_k, log_k, term, prec);
+  // - sum_j lgamma(m + 1 + j/2) - lgamma(n + 1 + j/2) - lgamma(1 + (j+1)/2)
+  //   + lgamma(m + n + 2 + (s+j-1)/2), each sum as two chains in steps of 1.
+  struct Family {
+    const Rational& base;
+    slong first_halves;
+    int sign;
+  };
+  const Family families[] = {{m_, 2, -1}, {n_, 2, -1}, {zero, 3, -1}, {m_plus_n, 3 + s_, +1}};
+  for (const Family& family : families) {
+    for (slong parity = 0; parity < 2 && parity < s_; ++parity) {
+      set_plus_halves(argument, family.base, family.first_halves + parity, prec);
+      lgamma_chain_sum(term, argument, (s_ - parity + 1) / 2, prec);
+      if (family.sign < 0) {
+        arb_sub(log_k, log_k, term, prec);
+      } else {
+        arb_add(log_k, log_k, term, prec);
+      }
+    }
   }
   arb_exp(constant_, log_k, prec);
   constant_prec_ = prec;

@@ -13,20 +13,23 @@
 //     u = ((m + j + 1) u - c_(i+j)) / (m + n + j + 2),
 //     a_(i,j+1) = b_i b_(j+1) - 2u = -a_(j+1,i);
 //   for odd s a border a_(i,s) = b_i = -a_(s,i);
-//   P = K Pf(A),  Pf(A) = sqrt(det A) >= 0,
+//   P = K Pf(A)  (Pf(A)^2 = det A, and Pf(A) >= 0 here),
 //   log K = lgamma(s + 1) - sum_(j<s) [lgamma(m + 1 + j/2) + lgamma(n + 1 + j/2)
 //           + lgamma(1 + (j+1)/2) - lgamma(m + n + 2 + (s+j-1)/2) - lgamma(3/2)].
-// The b_i and c_k are each one incomplete beta ladder (incomplete_beta.h).  The
-// determinant is Arb's preconditioned one; its square root is taken on the
-// non-negative part of the ball, since det A is the square of a real Pfaffian.
+// The b_i and c_k are each one incomplete beta ladder (incomplete_beta.h), the
+// Pfaffian comes from skew elimination (pfaffian.h), and the sums of log-gammas
+// in K from two chains of rising factorials per term, so that a change of
+// precision costs eight log-gammas rather than 4s.
 //
 // Accuracy: the result is a ball containing P for every point of the ball x.
-// The determinant cancels heavily for many roots (about 5 bits per root at the
-// upper tail), so the radius at a given precision grows with s; callers raise
-// the precision until the ball answers their question.  The ball is clipped to
-// [0, 1].  Points entirely at or below 0 give exactly 0, at or above 1 exactly 1;
-// a ball straddling 0 or 1 gives [0, 1].  When an incomplete beta series is too
-// long (extreme parameters), `evaluate` returns false and the result is [0, 1].
+// The Pfaffian cancels heavily: about 6 to 8 bits per root at the upper tail
+// and more towards x = 0 (some 16 bits per root at x = 0.001), so the radius at
+// a given precision grows with s; callers raise the precision until the ball
+// answers their question.  The ball is clipped to [0, 1].  Points entirely at
+// or below 0 give exactly 0, at or above 1 exactly 1; a ball straddling 0 or 1,
+// or an indeterminate Pfaffian, gives [0, 1].  When an incomplete beta series is
+// too long (extreme parameters), `evaluate` returns false and the result is
+// [0, 1].
 
 #include <vector>
 

@@ -1,0 +1,148 @@
+// Cost of the exact engine per request, on the request grid the engine is
+// budgeted for: s as given, m in {-0.5, 0, 1, 2, 5, 10, 25}, n in {1, 2, 5, 10,
+// 20, 50, 100}, alpha in {0.1, 0.05, 0.01} (147 requests a value of s; for
+// s >= 50 a sparse grid of 9: m in {0, 5, 25}, n in {1, 10, 100}, alpha 0.05).
+//
+// Each benchmark iteration is one request of the grid, timed by itself; the
+// reported time is the mean over the grid, and the counters median_ms and
+// max_ms give the median and the largest request; unanswered counts the
+// requests declined (or, for validation, not proven valid).  Budgets: a validation at
+// most 2 ms (median) for s <= 10 and 50 ms for s <= 30; an exact critical value
+// at most 0.5 s for s <= 30 and 5 s for s <= 100; a decline within 10 s.
+//
+// Validation is timed on a classic-looking result: the exact critical value
+// rounded to the 1/4096 grid of the classic search, which is what a right
+// classic result looks like.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "exact/exact.h"
+
+namespace {
+
+using gcrcrit::exact::Parameters;
+
+struct Request {
+  Parameters parameters;
+  double alpha;
+};
+
+std::vector<Request> request_grid(int s) {
+  const bool sparse = s >= 50;
+  const std::vector<double> ms =
+      sparse ? std::vector<double>{0, 5, 25} : std::vector<double>{-0.5, 0, 1, 2, 5, 10, 25};
+  const std::vector<double> ns =
+      sparse ? std::vector<double>{1, 10, 100} : std::vector<double>{1, 2, 5, 10, 20, 50, 100};
+  const std::vector<double> alphas =
+      sparse ? std::vector<double>{0.05} : std::vector<double>{0.1, 0.05, 0.01};
+  std::vector<Request> grid;
+  for (double m : ms) {
+    for (double n : ns) {
+      for (double alpha : alphas) grid.push_back({{s, m, n}, alpha});
+    }
+  }
+  return grid;
+}
+
+// Times `call` once for each request and reports the spread as counters.
+void run_grid(benchmark::State& state, const std::vector<Request>& grid,
+              const std::function<bool(const Request&, std::size_t)>& call) {
+  std::vector<double> seconds;
+  std::size_t index = 0;
+  std::size_t failures = 0;
+  for (auto _ : state) {
+    const Request& request = grid[index % grid.size()];
+    const auto start = std::chrono::steady_clock::now();
+    const bool answered = call(request, index % grid.size());
+    const auto stop = std::chrono::steady_clock::now();
+    const double elapsed = std::chrono::duration<double>(stop - start).count();
+    state.SetIterationTime(elapsed);
+    seconds.push_back(elapsed);
+    if (!answered) ++failures;
+    ++index;
+  }
+  std::sort(seconds.begin(), seconds.end());
+  state.counters["median_ms"] = 1e3 * seconds[seconds.size() / 2];
+  state.counters["max_ms"] = 1e3 * seconds.back();
+  state.counters["unanswered"] = static_cast<double>(failures);
+}
+
+void register_validation(int s) {
+  const auto grid = request_grid(s);
+  // The classic-looking results, computed before timing.
+  std::vector<double> classic;
+  for (const Request& request : grid) {
+    const auto exact = gcrcrit::exact::critical_value(request.parameters, request.alpha);
+    classic.push_back(exact ? std::round(*exact * 4096.0) / 4096.0 : 0.5);
+  }
+  benchmark::RegisterBenchmark(("Validation/s:" + std::to_string(s)).c_str(),
+                               [grid, classic](benchmark::State& state) {
+                                 run_grid(state, grid, [&](const Request& r, std::size_t i) {
+                                   return gcrcrit::exact::validate(r.parameters, r.alpha,
+                                                                   classic[i]) ==
+                                          gcrcrit::exact::Validation::kValid;
+                                 });
+                               })
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(static_cast<benchmark::IterationCount>(grid.size()));
+}
+
+void register_critical_value(int s, bool rounded) {
+  const auto grid = request_grid(s);
+  const std::string name = rounded ? "RoundedCriticalValue" : "CriticalValue";
+  benchmark::RegisterBenchmark(
+      (name + "/s:" + std::to_string(s)).c_str(),
+      [grid, rounded](benchmark::State& state) {
+        run_grid(state, grid, [&](const Request& r, std::size_t) {
+          const auto value = rounded
+                                 ? gcrcrit::exact::rounded_critical_value(r.parameters, r.alpha, 5)
+                                 : gcrcrit::exact::critical_value(r.parameters, r.alpha);
+          benchmark::DoNotOptimize(value);
+          return value.has_value();
+        });
+      })
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(static_cast<benchmark::IterationCount>(grid.size()));
+}
+
+// Requests the engine declines: at once outside its domain, after its work
+// budget where it cannot certify.
+void register_declines() {
+  const std::vector<Request> declined = {
+      {{151, 0.0, 1.0}, 0.05},
+      {{150, 1.0e4, 1.0e4}, 0.05},
+      {{149, 1.0e3, 0.0}, 0.05},
+  };
+  benchmark::RegisterBenchmark(
+      "Decline",
+      [declined](benchmark::State& state) {
+        run_grid(state, declined, [](const Request& r, std::size_t) {
+          return gcrcrit::exact::rounded_critical_value(r.parameters, r.alpha, 5).has_value();
+        });
+      })
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(static_cast<benchmark::IterationCount>(declined.size()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int s : {2, 5, 10, 20, 30}) register_validation(s);
+  for (int s : {2, 5, 10, 20, 30, 50, 100}) register_critical_value(s, true);
+  for (int s : {2, 10, 30, 100}) register_critical_value(s, false);
+  register_declines();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
