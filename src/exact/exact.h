@@ -9,13 +9,15 @@
 //
 // Budget and declining.  The engine takes 1 <= s <= kMaximumRoots and finite
 // m, n in (-1, kMaximumShape].  The working precision starts near 8 s + 96 bits
-// (the Pfaffian loses about 6 to 8 bits per root) and grows until the question is
-// answered, up to a cap; the cost of all evaluations of one call is bounded by a
-// work budget of about 8 s of one core.  When a call cannot certify its answer
-// within these bounds it declines: std::nullopt or kUndecided, never an
-// uncertified value.  Typical costs on one core: one evaluation 0.05 ms (s = 2),
-// 0.3 ms (s = 10), 1.5 ms (s = 30), 60 ms (s = 100).
-//
+// (the Pfaffian loses about 6 to 8 bits per root) and grows until the question
+// is answered, up to a cap; all evaluations of one call together are bounded by
+// a work budget of some 6 to 8 s of one core (certification.h).  When a call
+// cannot certify its answer within these bounds it declines: std::nullopt or
+// kUndecided, never an uncertified value.  Median costs on one core here over
+// m in [-0.5, 25], n in [1, 100], alpha in {0.1, 0.05, 0.01}: a validation
+// 0.13 ms (s = 2), 0.3 ms (s = 10), 2.4 ms (s = 30); a critical value to five
+// decimals 0.6 ms, 2 ms, 17 ms, and 0.9 s for s = 100.
+
 // Points outside [0, 1] are decided without computation: P = 0 below 0 and 1
 // above 1.
 
