@@ -1,7 +1,10 @@
 #include "probability/fdist.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
+#include "probability/beta_fraction.h"
 #include "probability/loggamma.h"
 #include "runtime/elementary.h"
 
@@ -10,6 +13,32 @@ namespace {
 
 constexpr double kTolerance = 1e-14;
 constexpr double kUnusable = 1.0e38;
+
+// The series and the walk run as written up to these bounds, which cover every
+// ordinary request; beyond them they would run for hours (the series needs about
+// 37/(1 - y) terms, the walk about (critical value)/(first step) steps).
+constexpr std::int32_t kLiteralSeriesTerms = 100000;
+constexpr std::int32_t kLiteralWalkSteps = 10000;
+
+// The critical-value search first tries the series this far; a longer one is
+// replaced by the continued fraction wherever that settles the comparison with
+// alpha, and summed in full only where it does not.
+constexpr std::int32_t kQuickSeriesTerms = 1000;
+
+// The series stops when a term falls below half a unit in the last place of the
+// sum.  No term exceeds 1, so after k terms that is below 2^-53 (k + 1).  The
+// natural logarithm of twice that bound at k = kLiteralSeriesTerms, with one
+// unit of margin for the rounding of the terms.
+constexpr double kLogLastTermBound = -52.0 * 0.6931471805599453 + 11.512935464920229 + 1.0;
+
+// How far the continued fraction may lie from the series as written: the series
+// carries up to about 5e-11 relative rounding error after kLiteralSeriesTerms
+// terms, the fraction about 1e-15.  The rounding of the logarithm of the
+// prefactor (eight units of its largest part) is added on the complemented form,
+// the only one in which the two evaluations do not share it.
+constexpr double kFractionDeparture = 1e-9;
+constexpr double kRoundingUnit = std::numeric_limits<double>::epsilon();
+constexpr double kPrefactorRoundings = 8.0;
 
 // The incomplete beta function I_y(b, a) with z = 1 - y, for 0 < y < 1.
 struct BetaTail {
@@ -34,34 +63,168 @@ BetaTail orient(double df1, double df2, double x) {
   return {a, b, b * x / (b * x + a), a / (b * x + a)};
 }
 
-// One term of the hypergeometric series: the next term from the current one.
-double next_term(double term, double s, double b, double k, double y) {
-  return term * (s + k) / (b + 1.0 + k) * y;
-}
+// The hypergeometric series sum over k >= 0 of (a + b)_k / (b + 1)_k * y^k,
+// summed as written until adding a term no longer increases the stored sum, in
+// stages: each call goes on where the last one stopped.
+class Series {
+ public:
+  explicit Series(const BetaTail& t) : s_(t.a + t.b), b_(t.b), y_(t.y) {}
 
-// sum over k >= 0 of (a + b)_k / (b + 1)_k * y^k, until adding a term no longer
-// increases the stored sum.
-double sum_series(const BetaTail& t) {
-  const double s = t.a + t.b;
-  double sum = 1.0;
-  double term = 1.0;
-  double k = 0.0;
-  while (true) {
-    const double previous = sum;
-    term = next_term(term, s, t.b, k, t.y);
-    sum = sum + term;
-    k = k + 1.0;
-    if (!(sum - previous > 0.0)) return sum;
+  // Adds terms until the sum stops growing or `limit` terms in all have been
+  // added; true when the sum has stopped growing.
+  bool run_to(std::int32_t limit) {
+    while (!converged_ && terms_ < limit) {
+      const double previous = sum_;
+      term_ = term_ * (s_ + k_) / (b_ + 1.0 + k_) * y_;
+      sum_ = sum_ + term_;
+      k_ = k_ + 1.0;
+      ++terms_;
+      converged_ = !(sum_ - previous > 0.0);
+    }
+    return converged_;
   }
+
+  double sum() const { return sum_; }
+
+ private:
+  double s_;
+  double b_;
+  double y_;
+  double sum_ = 1.0;
+  double term_ = 1.0;
+  double k_ = 0.0;
+  std::int32_t terms_ = 0;
+  bool converged_ = false;
+};
+
+// True when the series cannot stop within kLiteralSeriesTerms terms.  Each ratio
+// of successive terms, y (a + b + k)/(b + 1 + k), is at least y for a >= 1 and at
+// least y (1 - 1/(b + 1 + k))^(1 - a) for a < 1, so the k-th term is at least
+// y^k (b/(b + k))^max(0, 1 - a).  While that exceeds the stopping bound the sum
+// keeps growing.
+bool series_outlasts_bound(const BetaTail& t) {
+  if (!(t.y > 0.0 && t.y <= 1.0 && t.b > 0.0 && std::isfinite(t.b))) return false;
+  const double k = static_cast<double>(kLiteralSeriesTerms);
+  double log_least_term = k * math::log(t.y);
+  if (t.a < 1.0) log_least_term = log_least_term + (1.0 - t.a) * math::log(t.b / (t.b + k));
+  return log_least_term > kLogLastTermBound;
 }
 
-double incomplete_beta(const BetaTail& t) {
-  const double sum = sum_series(t);
+// L = b ln y + a ln z + ln Gamma(a + b) - ln Gamma(a) - ln Gamma(b), added in that
+// order, the log-gamma values from DLOGG; and the size of its largest part, which
+// bounds its rounding.
+struct LogPrefactor {
+  double value;
+  double largest_part;
+};
+
+LogPrefactor log_prefactor(const BetaTail& t) {
   const double s = t.a + t.b;
   const double log_y = math::log(t.y);
   const double log_z = math::log(t.z);
-  const double log_prefactor = t.b * log_y + t.a * log_z + DLOGG(s) - DLOGG(t.a) - DLOGG(t.b);
-  return math::exp(log_prefactor) * sum / t.b;
+  const double parts[] = {t.b * log_y, t.a * log_z, DLOGG(s), DLOGG(t.a), DLOGG(t.b)};
+  double largest = 0.0;
+  for (const double part : parts) largest = std::fmax(largest, std::fabs(part));
+  return {parts[0] + parts[1] + parts[2] - parts[3] - parts[4], largest};
+}
+
+// The tail exp(L) * sum / b from the series sum.
+double tail_from_sum(const BetaTail& t, double sum) {
+  return math::exp(log_prefactor(t).value) * sum / t.b;
+}
+
+// The same tail, exp(L) * 2F1(a + b, 1; b + 1; y) / b, with the hypergeometric
+// sum taken from its continued fraction, and a bound on how far this value may
+// lie from the series as written.  Where y lies above the mean of the beta
+// distribution the fraction in y converges slowly and the complement is used:
+// with the exact log-gamma values the tail is 1 - exp(L) 2F1(a + b, 1; a + 1; z)/a;
+// DLOGG makes exp(L) too small by the factor exp(e), e = DLOGG's excess for
+// a + b less those for a and b, and the series form carries that factor, so the
+// complemented form is exp(e) - exp(L) 2F1(a + b, 1; a + 1; z)/a.  (Here z is the
+// variable of the fraction, and it is small, as y lies near 1.)
+// The hypergeometric sum where y has rounded to 1 below the balance point, which
+// takes b above about 1e16 (a + 1): only z still places the point, and the
+// fraction in y would not converge.  Its terms fall as exp(-k (z - (a - 1)/(b + 1)))
+// there, which sum to the value below.  (DLOGG has no digits left for the
+// difference ln Gamma(a + b) - ln Gamma(b) of such arguments either.)
+double sum_near_one(const BetaTail& t) {
+  return 1.0 / (t.z - (t.a - 1.0) / (t.b + 1.0));
+}
+
+struct TailEstimate {
+  double value;
+  double error;
+};
+
+TailEstimate tail_from_fraction(const BetaTail& t) {
+  const LogPrefactor log_factor = log_prefactor(t);
+  const double factor = math::exp(log_factor.value);
+  const double s = t.a + t.b;
+  if (t.z < (t.a + 1.0) / (s + 2.0)) {
+    const double c = detail::beta_fraction(t.a, t.b, t.z).value;
+    const double excess =
+        detail::dlogg_excess(s) - detail::dlogg_excess(t.a) - detail::dlogg_excess(t.b);
+    const double value = math::exp(excess) - factor * c / t.a;
+    const double prefactor_rounding = kPrefactorRoundings * kRoundingUnit * log_factor.largest_part;
+    return {value, kFractionDeparture * std::fabs(value) + prefactor_rounding};
+  }
+  const double h = t.y == 1.0 ? sum_near_one(t) : detail::beta_fraction(t.b, t.a, t.y).value;
+  const double value = factor * h / t.b;
+  return {value, kFractionDeparture * std::fabs(value)};
+}
+
+// The tail as PROBF returns it: the series as written when it stops within
+// kLiteralSeriesTerms terms, else the continued fraction.
+double bounded_tail(const BetaTail& t) {
+  if (!series_outlasts_bound(t)) {
+    Series series(t);
+    if (series.run_to(kLiteralSeriesTerms)) return tail_from_sum(t, series.sum());
+  }
+  return tail_from_fraction(t).value;
+}
+
+double upper_tail_probability(double x, double tail) {
+  return x < 1.0 ? 1.0 - tail : tail;
+}
+
+// Where a trial point of the search lies, judged by the probability q there.
+enum class Verdict { kWithinTolerance, kBelowCritical, kAboveCritical, kUnordered };
+
+Verdict judge(double q, double alpha) {
+  if (std::fabs(q - alpha) <= kTolerance) return Verdict::kWithinTolerance;
+  if (q > alpha) return Verdict::kBelowCritical;
+  if (q < alpha) return Verdict::kAboveCritical;
+  return Verdict::kUnordered;
+}
+
+// The verdict on PROBF(df1, df2, x), with PROBF evaluated in full only where that
+// can matter.  A short series is summed as PROBF sums it.  A long one is first
+// replaced by the continued fraction; when every value within the fraction's
+// error bound gets the same verdict, PROBF's own value, which lies within that
+// bound, gets it too.  Only a verdict that the bound leaves open costs a full
+// PROBF.  The verdicts, and so every trial point of the search, are those of PROBF.
+Verdict judge_trial_point(double df1, double df2, double x, double alpha) {
+  if (df1 * df2 * x <= 0.0) return judge(1.0, alpha);
+  const BetaTail t = orient(df1, df2, x);
+  const bool outlasts = series_outlasts_bound(t);
+  if (!outlasts) {
+    Series series(t);
+    if (series.run_to(kQuickSeriesTerms)) {
+      return judge(upper_tail_probability(x, tail_from_sum(t, series.sum())), alpha);
+    }
+  }
+  const TailEstimate estimate = tail_from_fraction(t);
+  const double q = upper_tail_probability(x, estimate.value);
+  // PROBF itself takes the fraction here.
+  if (outlasts) return judge(q, alpha);
+  // One more unit of 1 for the rounding of 1 - tail.
+  const double error = estimate.error + kRoundingUnit;
+  const Verdict verdict = judge(q, alpha);
+  if (std::isfinite(error) && verdict != Verdict::kUnordered &&
+      judge(q - error, alpha) == verdict && judge(q + error, alpha) == verdict) {
+    return verdict;
+  }
+  return judge(PROBF(df1, df2, x), alpha);
 }
 
 // A degree of freedom for which the distribution is degenerate or undefined.
@@ -69,24 +232,35 @@ bool unusable_degrees_of_freedom(double df) {
   return df == 0.0 || !std::isfinite(df);
 }
 
-// The state of the critical-value search: the trial point and the step.
+// The state of the critical-value search: the trial point, the step, and how
+// many steps the upward walk from the starting point has taken.
 struct Search {
   double x;
   double step;
+  std::int32_t walk_steps;
+  bool passed_critical;
 };
 
 enum class StepResult { kMoved, kStuck };
 
-// One step of the search after the probability q at the trial point: forward by
-// the step when the point lies below the critical value (q > alpha), else halve
-// the step and move back by it.  kStuck when the step can no longer move the
-// point, which is then the answer.
-StepResult search_step(Search& search, double q, double alpha) {
-  if (q > alpha) {
+// One step of the search after the verdict on the trial point: forward by the
+// step when the point lies below the critical value, else halve the step and move
+// back by it.  An upward walk that has not passed the critical value after
+// kLiteralWalkSteps steps doubles its step before each further one, so that a
+// critical value far above the starting point is reached in a few hundred steps;
+// the point where it passes is then still one step above the last point below.
+// kStuck when the step can no longer move the point, which is then the answer.
+StepResult search_step(Search& search, Verdict verdict) {
+  if (verdict == Verdict::kBelowCritical) {
+    if (!search.passed_critical) {
+      if (search.walk_steps >= kLiteralWalkSteps) search.step = search.step * 2.0;
+      ++search.walk_steps;
+    }
     if (search.x + search.step == search.x) return StepResult::kStuck;
     search.x = search.x + search.step;
     return StepResult::kMoved;
   }
+  search.passed_critical = true;
   search.step = search.step / 2.0;
   if (search.x - search.step == search.x) return StepResult::kStuck;
   search.x = search.x - search.step;
@@ -97,8 +271,7 @@ StepResult search_step(Search& search, double q, double alpha) {
 
 double PROBF(double df1, double df2, double x) {
   if (df1 * df2 * x <= 0.0) return 1.0;
-  const double r = incomplete_beta(orient(df1, df2, x));
-  return x < 1.0 ? 1.0 - r : r;
+  return upper_tail_probability(x, bounded_tail(orient(df1, df2, x)));
 }
 
 double F(double df1, double df2, double alpha) {
@@ -107,14 +280,13 @@ double F(double df1, double df2, double alpha) {
   // Start at sqrt(df2/df1) ln(1/alpha); the first step is the same size.
   double t = math::log(1.0 / alpha);
   t = math::sqrt(df2) * t;
-  Search search{t / math::sqrt(df1), 0.0};
+  Search search{t / math::sqrt(df1), 0.0, 0, false};
   search.step = search.x;
   while (true) {
-    const double q = PROBF(df1, df2, search.x);
-    if (std::fabs(q - alpha) <= kTolerance) return search.x;
+    const Verdict verdict = judge_trial_point(df1, df2, search.x, alpha);
     // A difference that is not a number ends the search where it stands.
-    if (!(q > alpha) && !(q < alpha)) return search.x;
-    if (search_step(search, q, alpha) == StepResult::kStuck) return search.x;
+    if (verdict == Verdict::kWithinTolerance || verdict == Verdict::kUnordered) return search.x;
+    if (search_step(search, verdict) == StepResult::kStuck) return search.x;
   }
 }
 

@@ -1,0 +1,107 @@
+#pragma once
+// Internal to the probability library: the fast form of the incomplete beta sum
+// that PROBF uses once its hypergeometric series would run too long.
+//
+//   beta_fraction(p, q, w) = 2F1(p + q, 1; p + 1; w)
+//                          = sum over k >= 0 of (p + q)_k / (p + 1)_k * w^k,
+//
+// the sum in I_w(p, q) = w^p (1 - w)^q / (p B(p, q)) * 2F1(p + q, 1; p + 1; w),
+// evaluated by its continued fraction (Abramowitz and Stegun 26.5.8)
+//
+//   1 / (1 + d1 / (1 + d2 / (1 + ...))),
+//   d(2j+1) = -(p + j)(p + q + j) w / ((p + 2j)(p + 2j + 1)),
+//   d(2j)   = j (q - j) w / ((p + 2j - 1)(p + 2j)),
+//
+// with the modified Lentz method.  The fraction converges quickly for
+// w < (p + 1)/(p + q + 2), within a few thousand iterations even where p and q
+// are in the billions and w lies at that bound, the worst place; above the bound
+// the caller uses the complement I_w(p, q) = 1 - I_(1-w)(q, p).  The coefficients
+// are formed as products of ratios, so that parameters up to about 1e307 do not
+// overflow.  Relative accuracy about 1e-15.  After kFractionIterations without
+// convergence the last convergent is returned.
+//
+//   dlogg_excess(x) = DLOGG(x) - ln Gamma(x), the error of DLOGG's six-digit
+// constants: Stirling's series at DLOGG's shifted argument with the differences of
+// the constants, and the terms in 1/y^9 ... 1/y^13 that DLOGG leaves out, so
+// that it is exact to about 1e-17 without forming either log-gamma value.  About
+// +4.67e-7 for large x.  Not a number for x not above 0.
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace gcrcrit::probability::detail {
+
+inline constexpr std::int32_t kFractionIterations = 100000;
+
+struct FractionValue {
+  double value;
+  std::int32_t iterations;
+  bool converged;
+};
+
+// The constants of the two routines below.
+namespace fraction {
+
+// Lentz's guard: a partial denominator this small is replaced by it, so that the
+// recurrences never divide by zero.
+inline constexpr double kTiny = 1e-300;
+// A convergent that changes the value by less than four units in the last place
+// ends the fraction; rounding keeps the ratio from settling at exactly 1.
+inline constexpr double kConvergence = 4.0 * std::numeric_limits<double>::epsilon();
+
+inline double guarded(double v) {
+  return std::fabs(v) < kTiny ? kTiny : v;
+}
+
+// DLOGG's constants and the true ones they stand for.
+inline constexpr double kShiftThreshold = 13.0;
+inline constexpr double kShortLogSqrtTwoPi = 0.918939;
+inline constexpr double kLogSqrtTwoPi = 0.91893853320467274178;  // ln sqrt(2 pi)
+inline constexpr double kExcess1 = 0.0833333 - 1.0 / 12.0;
+inline constexpr double kExcess3 = 0.00277777 - 1.0 / 360.0;
+inline constexpr double kExcess5 = 0.000793651 - 1.0 / 1260.0;
+inline constexpr double kExcess7 = 0.000592381 - 1.0 / 1680.0;
+// The Stirling terms DLOGG omits: 1/(1188 y^9) - 691/(360360 y^11) + 1/(156 y^13).
+inline constexpr double kStirling9 = 1.0 / 1188.0;
+inline constexpr double kStirling11 = 691.0 / 360360.0;
+inline constexpr double kStirling13 = 1.0 / 156.0;
+
+}  // namespace fraction
+
+inline FractionValue beta_fraction(double p, double q, double w) {
+  const double pq = p + q;
+  double c = 1.0;
+  double d = 1.0 / fraction::guarded(1.0 - (pq / (p + 1.0)) * w);
+  double h = d;
+  for (std::int32_t j = 1; j <= kFractionIterations; ++j) {
+    const double dj = static_cast<double>(j);
+    const double even = (dj / (p + 2.0 * dj - 1.0)) * (((q - dj) / (p + 2.0 * dj)) * w);
+    d = 1.0 / fraction::guarded(1.0 + even * d);
+    c = fraction::guarded(1.0 + even / c);
+    h = h * (d * c);
+    const double odd = -((p + dj) / (p + 2.0 * dj)) * (((pq + dj) / (p + 2.0 * dj + 1.0)) * w);
+    d = 1.0 / fraction::guarded(1.0 + odd * d);
+    c = fraction::guarded(1.0 + odd / c);
+    const double change = d * c;
+    h = h * change;
+    if (std::fabs(change - 1.0) <= fraction::kConvergence) return {h, j, true};
+  }
+  return {h, kFractionIterations, false};
+}
+
+inline double dlogg_excess(double x) {
+  if (!(x > 0.0)) return std::numeric_limits<double>::quiet_NaN();
+  // The same upward shift as DLOGG: the logarithm of the shift product is common
+  // to DLOGG and ln Gamma and drops out of the difference.
+  double y = x;
+  while (y <= fraction::kShiftThreshold) y = y + 1.0;
+  const double z = 1.0 / (y * y);
+  using namespace fraction;
+  const double omitted = kStirling9 - z * (kStirling11 - z * kStirling13);
+  const double correction =
+      kExcess1 - z * (kExcess3 - z * (kExcess5 - z * (kExcess7 + z * omitted)));
+  return (kShortLogSqrtTwoPi - kLogSqrtTwoPi) + (1.0 / y) * correction;
+}
+
+}  // namespace gcrcrit::probability::detail
