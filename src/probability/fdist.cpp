@@ -27,9 +27,11 @@ constexpr std::int32_t kQuickSeriesTerms = 1000;
 
 // The series stops when a term falls below half a unit in the last place of the
 // sum.  No term exceeds 1, so after k terms that is below 2^-53 (k + 1).  The
-// natural logarithm of twice that bound at k = kLiteralSeriesTerms, with one
-// unit of margin for the rounding of the terms.
-constexpr double kLogLastTermBound = -52.0 * 0.6931471805599453 + 11.512935464920229 + 1.0;
+// natural logarithm of twice that bound at k = kLiteralSeriesTerms, ln 2^-52 +
+// ln 100001, with one unit of margin for the rounding of the terms.
+constexpr double kLogHalfUnitOfOne = -52.0 * 0.6931471805599453;
+constexpr double kLogSeriesTermsPlusOne = 11.512935464920229;
+constexpr double kLogLastTermBound = kLogHalfUnitOfOne + kLogSeriesTermsPlusOne + 1.0;
 
 // How far the continued fraction may lie from the series as written: the series
 // carries up to about 5e-11 relative rounding error after kLiteralSeriesTerms

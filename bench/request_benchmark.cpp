@@ -1,0 +1,130 @@
+// Cost of one request of the classic method, GCRINV as the dialog calls it, for
+// representative requests and for the extremes that the bounds on the F
+// distribution's series and walk are there for; and the end-to-end cost of
+// 100000 requests piped through the program (gcrcrit --classic).
+//
+//   cmake --preset bench && cmake --build --preset bench
+//   build-bench/bench/request_benchmark
+//
+// Each request must take well under 0.5 s on one core.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gcr/gcrinv.h"
+#include "runtime/line_writer.h"
+#include "runtime/run_end.h"
+
+namespace {
+
+struct Request {
+  std::int32_t s;
+  double m;
+  std::int32_t n;
+  double alpha;
+};
+
+std::string name_of(const char* group, const Request& r) {
+  std::ostringstream name;
+  name << std::setprecision(16) << group << "/s:" << r.s << "/m:" << r.m << "/n:" << r.n << "/alpha:" << r.alpha;
+  return name.str();
+}
+
+// One request per iteration.  A request that ends the run (an elementary-function
+// stop) is timed up to that end, as the program would take it.
+void register_request(const char* group, const Request& r) {
+  benchmark::RegisterBenchmark(name_of(group, r).c_str(), [r](benchmark::State& state) {
+    std::ostringstream discarded;
+    gcrcrit::console::OutputRedirect redirect(discarded);
+    for (auto _ : state) {
+      try {
+        benchmark::DoNotOptimize(gcrcrit::gcr::GCRINV(r.s, r.m, r.n, r.alpha));
+      } catch (const gcrcrit::run::Ended&) {
+      }
+    }
+  })->Unit(benchmark::kMillisecond);
+}
+
+void register_representative_requests() {
+  // s of 2 or more: small and large m and n.
+  for (std::int32_t s : {2, 3, 5, 10, 30}) {
+    for (double m : {0.0, 25.0}) {
+      for (std::int32_t n : {5, 1000}) register_request("Series", {s, m, n, 0.05});
+    }
+  }
+  // s = 1: the F quantile; its series grows with n.
+  for (std::int32_t n : {10, 1000, 100000}) register_request("OneRoot", {1, 0.0, n, 0.05});
+}
+
+void register_extremes() {
+  constexpr std::int32_t kLargestN = 2147483647;
+  const Request extremes[] = {
+      {1, 0.05, 214748364, 0.05},  // once more than 20 s
+      {1, 0.0, kLargestN, 0.3},    // series of about 1e10 terms
+      {1, -0.9999999999999999, kLargestN, 0.05},
+      {1, 2147483647.0, kLargestN, 0.05},  // both at the balance point
+      {1, 1e6, 1000, 0.9975},              // a walk of 1e4 steps, long series
+      {1, 19999.0, 1, 0.9975},             // the same within both bounds
+      {1, 0.0, 1, 1e-30},                  // a walk of 1e13 steps as written
+      {1, 0.0, 1, 1e-300},
+      {1, 0.0, 1, 4.9406564584124654e-324},  // 1/alpha overflows: the logarithm stop
+      {1, 0.0, 1, 0.9999999999999999},
+      {1, 1e300, 1, 0.05},
+      {1, 1e300, kLargestN, 0.5},
+      {2, 0.0, kLargestN, 0.05},
+      {35, 0.0, 1000, 0.05},
+      {101, 0.0, 1, 0.05},
+      {2147483647, 0.0, 1, 0.05},
+  };
+  for (const Request& r : extremes) register_request("Extreme", r);
+}
+
+// The program's end-to-end cost: 100000 requests through standard input, with
+// standard output discarded.  A cycle of representative requests.
+void register_pipe() {
+  benchmark::RegisterBenchmark(
+      "Pipe/requests:100000",
+      [](benchmark::State& state) {
+        const std::filesystem::path input =
+            std::filesystem::temp_directory_path() / "gcrcrit_request_benchmark.in";
+        {
+          const char* cycle[] = {"2 0 1 0.05",  "3 1 1 0.05",    "5 0 10 0.01",  "10 2 20 0.05",
+                                 "1 0 10 0.05", "1 5 1000 0.01", "30 0 100 0.1", "2 25 5 0.05"};
+          std::ofstream out(input);
+          for (int i = 0; i < 100000; ++i) out << cycle[i % 8] << '\n';
+          out << "2 0 0 0\n";
+        }
+        const std::string command =
+            std::string(GCRCRIT_BINARY) + " --classic < " + input.string() + " > /dev/null";
+        for (auto _ : state) {
+          if (std::system(command.c_str()) != 0) state.SkipWithError("the program failed");
+        }
+        std::filesystem::remove(input);
+      })
+      ->Unit(benchmark::kSecond)
+      ->UseRealTime()
+      ->Iterations(3);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  register_representative_requests();
+  register_extremes();
+  register_pipe();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
