@@ -36,7 +36,8 @@ struct Request {
 
 std::string name_of(const char* group, const Request& r) {
   std::ostringstream name;
-  name << std::setprecision(16) << group << "/s:" << r.s << "/m:" << r.m << "/n:" << r.n << "/alpha:" << r.alpha;
+  name << std::setprecision(16) << group << "/s:" << r.s << "/m:" << r.m << "/n:" << r.n
+       << "/alpha:" << r.alpha;
   return name.str();
 }
 
