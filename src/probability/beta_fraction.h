@@ -14,11 +14,14 @@
 //
 // with the modified Lentz method.  The fraction converges quickly for
 // w < (p + 1)/(p + q + 2), within a few thousand iterations even where p and q
-// are in the billions and w lies at that bound, the worst place; above the bound
-// the caller uses the complement I_w(p, q) = 1 - I_(1-w)(q, p).  The coefficients
-// are formed as products of ratios, so that parameters up to about 1e307 do not
-// overflow.  Relative accuracy about 1e-15.  After kFractionIterations without
-// convergence the last convergent is returned.
+// are in the billions and w lies at that bound, the worst place.  Above the bound
+// it converges more slowly the farther w lies (some 3e4 iterations at a tenth of
+// the bound for q near 0 and p = 1e6), and the caller uses the complement
+// I_w(p, q) = 1 - I_(1-w)(q, p) where that loses no digits.  The coefficients are
+// formed as products of ratios, so that parameters up to about 1e307 do not
+// overflow.  Relative accuracy about 1e-15 below the bound, 1e-9 above it.  After
+// kFractionIterations (about a millisecond) without convergence the last
+// convergent is returned, flagged.
 //
 //   dlogg_excess(x) = DLOGG(x) - ln Gamma(x), the error of DLOGG's six-digit
 // constants: Stirling's series at DLOGG's shifted argument with the differences of
@@ -32,7 +35,7 @@
 
 namespace gcrcrit::probability::detail {
 
-inline constexpr std::int32_t kFractionIterations = 100000;
+inline constexpr std::int32_t kFractionIterations = 30000;
 
 struct FractionValue {
   double value;

@@ -39,6 +39,12 @@ constexpr double kLogLastTermBound = kLogHalfUnitOfOne + kLogSeriesTermsPlusOne 
 // prefactor (eight units of its largest part) is added on the complemented form,
 // the only one in which the two evaluations do not share it.
 constexpr double kFractionDeparture = 1e-9;
+// The fraction in y above the balance point, for a < 1: agreement to about 2e-9
+// measured, with a margin.
+constexpr double kSlowFractionDeparture = 1e-7;
+constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+// The complement is formed only where the tail it yields is not small.
+constexpr double kComplementLeastA = 1.0;
 constexpr double kRoundingUnit = std::numeric_limits<double>::epsilon();
 constexpr double kPrefactorRoundings = 8.0;
 
@@ -135,15 +141,6 @@ double tail_from_sum(const BetaTail& t, double sum) {
   return math::exp(log_prefactor(t).value) * sum / t.b;
 }
 
-// The same tail, exp(L) * 2F1(a + b, 1; b + 1; y) / b, with the hypergeometric
-// sum taken from its continued fraction, and a bound on how far this value may
-// lie from the series as written.  Where y lies above the mean of the beta
-// distribution the fraction in y converges slowly and the complement is used:
-// with the exact log-gamma values the tail is 1 - exp(L) 2F1(a + b, 1; a + 1; z)/a;
-// DLOGG makes exp(L) too small by the factor exp(e), e = DLOGG's excess for
-// a + b less those for a and b, and the series form carries that factor, so the
-// complemented form is exp(e) - exp(L) 2F1(a + b, 1; a + 1; z)/a.  (Here z is the
-// variable of the fraction, and it is small, as y lies near 1.)
 // The hypergeometric sum where y has rounded to 1 below the balance point, which
 // takes b above about 1e16 (a + 1): only z still places the point, and the
 // fraction in y would not converge.  Its terms fall as exp(-k (z - (a - 1)/(b + 1)))
@@ -153,26 +150,43 @@ double sum_near_one(const BetaTail& t) {
   return 1.0 / (t.z - (t.a - 1.0) / (t.b + 1.0));
 }
 
+// A value of the tail and a bound on how far it may lie from the series as
+// written; an infinite bound where the fraction did not converge.
 struct TailEstimate {
   double value;
   double error;
 };
 
+// The tail exp(L) * 2F1(a + b, 1; b + 1; y) / b, the same as from the series, with
+// the hypergeometric sum taken from its continued fraction.  Above the balance
+// point y = (b + 1)/(a + b + 2) the fraction in y converges slowly, and for
+// a >= 1 the complement is used, where the tail is then at least about 1/3 and
+// loses no digits to it: with the exact log-gamma values the tail is
+// 1 - exp(L) 2F1(a + b, 1; a + 1; z)/a; DLOGG makes exp(L) too small by the factor
+// exp(e), e = DLOGG's excess for a + b less those for a and b, and the series
+// form carries that factor, so the complemented form is
+// exp(e) - exp(L) 2F1(a + b, 1; a + 1; z)/a.  For a < 1 the tail can be far
+// smaller than 1 there (about a ln(1/a) at the balance point), so the fraction in
+// y is kept, which there agrees with the series to about 1e-9.
 TailEstimate tail_from_fraction(const BetaTail& t) {
   const LogPrefactor log_factor = log_prefactor(t);
   const double factor = math::exp(log_factor.value);
   const double s = t.a + t.b;
-  if (t.z < (t.a + 1.0) / (s + 2.0)) {
-    const double c = detail::beta_fraction(t.a, t.b, t.z).value;
+  const bool above_balance = t.z < (t.a + 1.0) / (s + 2.0);
+  if (above_balance && t.a >= kComplementLeastA) {
+    const detail::FractionValue c = detail::beta_fraction(t.a, t.b, t.z);
     const double excess =
         detail::dlogg_excess(s) - detail::dlogg_excess(t.a) - detail::dlogg_excess(t.b);
-    const double value = math::exp(excess) - factor * c / t.a;
+    const double value = math::exp(excess) - factor * c.value / t.a;
     const double prefactor_rounding = kPrefactorRoundings * kRoundingUnit * log_factor.largest_part;
-    return {value, kFractionDeparture * std::fabs(value) + prefactor_rounding};
+    const double error = kFractionDeparture * std::fabs(value) + prefactor_rounding;
+    return {value, c.converged ? error : kUnbounded};
   }
-  const double h = t.y == 1.0 ? sum_near_one(t) : detail::beta_fraction(t.b, t.a, t.y).value;
-  const double value = factor * h / t.b;
-  return {value, kFractionDeparture * std::fabs(value)};
+  if (t.y == 1.0) return {factor * sum_near_one(t) / t.b, kUnbounded};
+  const detail::FractionValue h = detail::beta_fraction(t.b, t.a, t.y);
+  const double value = factor * h.value / t.b;
+  const double departure = above_balance ? kSlowFractionDeparture : kFractionDeparture;
+  return {value, h.converged ? departure * std::fabs(value) : kUnbounded};
 }
 
 // The tail as PROBF returns it: the series as written when it stops within

@@ -237,8 +237,8 @@ TEST(BoundedFTest, DISABLED_SwitchOverGrid) {
   int same_print = 0;
   double largest_difference = 0.0;
   double largest_relative_difference = 0.0;
-  std::printf("%10s %7s %12s %9s %9s %6s %10s %10s %4s %9s %9s\n", "m", "n", "alpha", "series",
-              "walk", "evals", "literal", "bounded", "bits", "max|dq|", "max|dq|/q");
+  std::printf("%10s %7s %12s %9s %9s %6s %10s %10s %4s %9s %9s %9s\n", "m", "n", "alpha", "series",
+              "walk", "evals", "literal", "bounded", "bits", "|df|/f", "max|dq|", "max|dq|/q");
   for (const Case& c : cases) {
     const Comparison r = compare_with_literal(c.m, c.n, c.alpha);
     const std::string literal_print = printed(critical_value(c.m, c.n, c.alpha, r.literal_f));
@@ -250,10 +250,11 @@ TEST(BoundedFTest, DISABLED_SwitchOverGrid) {
     largest_relative_difference =
         std::fmax(largest_relative_difference, r.largest_relative_difference);
     std::printf(
-        "%10g %7d %12.10g %9lld %9lld %6lld %s %s %4s %9.2e %9.2e\n", c.m, c.n, c.alpha,
+        "%10g %7d %12.10g %9lld %9lld %6lld %s %s %4s %9.2e %9.2e %9.2e\n", c.m, c.n, c.alpha,
         static_cast<long long>(r.work.longest_series), static_cast<long long>(r.work.walk_steps),
         static_cast<long long>(r.work.evaluations), literal_print.c_str(), bounded_print.c_str(),
-        bits ? "same" : "diff", r.largest_difference, r.largest_relative_difference);
+        bits ? "same" : "diff", std::fabs(r.bounded_f - r.literal_f) / r.literal_f,
+        r.largest_difference, r.largest_relative_difference);
     EXPECT_EQ(bounded_print, literal_print) << c.m << ", " << c.n << ", " << c.alpha;
   }
   std::printf(
