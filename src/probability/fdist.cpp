@@ -263,8 +263,9 @@ enum class StepResult { kMoved, kStuck };
 // step when the point lies below the critical value, else halve the step and move
 // back by it.  An upward walk that has not passed the critical value after
 // kLiteralWalkSteps steps doubles its step before each further one, so that a
-// critical value far above the starting point is reached in a few hundred steps;
-// the point where it passes is then still one step above the last point below.
+// critical value far above the starting point is reached in some tens of steps
+// (about two thousand at most, across the whole double range); the point where
+// it passes is then still one step above the last point below.
 // kStuck when the step can no longer move the point, which is then the answer.
 StepResult search_step(Search& search, Verdict verdict) {
   if (verdict == Verdict::kBelowCritical) {
