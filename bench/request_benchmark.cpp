@@ -10,13 +10,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iomanip>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,11 +34,16 @@ struct Request {
   double alpha;
 };
 
+// The shortest text that reads back as the same double.
+std::string shortest(double v) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, v);
+  return std::string(text, result.ptr);
+}
+
 std::string name_of(const char* group, const Request& r) {
-  std::ostringstream name;
-  name << std::setprecision(16) << group << "/s:" << r.s << "/m:" << r.m << "/n:" << r.n
-       << "/alpha:" << r.alpha;
-  return name.str();
+  return std::string(group) + "/s:" + std::to_string(r.s) + "/m:" + shortest(r.m) +
+         "/n:" + std::to_string(r.n) + "/alpha:" + shortest(r.alpha);
 }
 
 // One request per iteration.  A request that ends the run (an elementary-function
