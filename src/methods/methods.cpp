@@ -12,6 +12,8 @@
 namespace gcrcrit {
 namespace {
 
+static_assert(kNoResult == gcr::kNoResult, "one no-result value for every method");
+
 // The decimals of the dialog's critical-value field: the exact value is proven
 // to the digit that is printed.
 constexpr int kPrintedDecimals = 5;
