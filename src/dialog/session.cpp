@@ -12,9 +12,12 @@ namespace {
 
 CriticalValueMethod method_function(Method method) {
   switch (method) {
-    case Method::kClassic: return classic_critical_value;
-    case Method::kExact: return certified_critical_value;
-    case Method::kValidated: break;
+    case Method::kClassic:
+      return classic_critical_value;
+    case Method::kExact:
+      return certified_critical_value;
+    case Method::kValidated:
+      break;
   }
   return validated_critical_value;
 }

@@ -18,7 +18,9 @@ static_assert(kNoResult == gcr::kNoResult, "one no-result value for every method
 // to the digit that is printed.
 constexpr int kPrintedDecimals = 5;
 
-bool is_proper_level(double alpha) { return alpha > 0.0 && alpha < 1.0; }
+bool is_proper_level(double alpha) {
+  return alpha > 0.0 && alpha < 1.0;
+}
 
 double proven_printed_value(std::int32_t s, double m, std::int32_t n, double alpha) {
   const exact::Parameters parameters{s, m, static_cast<double>(n)};

@@ -36,7 +36,9 @@ double exp(double x) {
   return result;
 }
 
-double pow(double base, double exponent) { return std::pow(base, exponent); }
+double pow(double base, double exponent) {
+  return std::pow(base, exponent);
+}
 
 double to_single(double x) {
   // Converting a double beyond the float range is undefined in C++; settle those

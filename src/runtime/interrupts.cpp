@@ -7,8 +7,8 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <csignal>
 #include <unistd.h>
+#include <csignal>
 #endif
 
 namespace gcrcrit::run {
@@ -36,18 +36,25 @@ namespace {
 #ifdef _WIN32
 BOOL WINAPI on_console_event(DWORD event) {
   switch (event) {
-    case CTRL_C_EVENT: abort_run(Interrupt::kControlC);
-    case CTRL_BREAK_EVENT: abort_run(Interrupt::kControlBreak);
-    case CTRL_CLOSE_EVENT: abort_run(Interrupt::kWindowClose);
-    default: return FALSE;
+    case CTRL_C_EVENT:
+      abort_run(Interrupt::kControlC);
+    case CTRL_BREAK_EVENT:
+      abort_run(Interrupt::kControlBreak);
+    case CTRL_CLOSE_EVENT:
+      abort_run(Interrupt::kWindowClose);
+    default:
+      return FALSE;
   }
 }
 #else
 extern "C" void on_signal(int signal_number) {
   switch (signal_number) {
-    case SIGINT: abort_run(Interrupt::kControlC);
-    case SIGQUIT: abort_run(Interrupt::kControlBreak);
-    default: abort_run(Interrupt::kWindowClose);
+    case SIGINT:
+      abort_run(Interrupt::kControlC);
+    case SIGQUIT:
+      abort_run(Interrupt::kControlBreak);
+    default:
+      abort_run(Interrupt::kWindowClose);
   }
 }
 #endif

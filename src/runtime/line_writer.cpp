@@ -12,7 +12,9 @@ namespace {
 
 std::ostream* g_console = &std::cout;
 
-std::string asterisks(int width) { return std::string(static_cast<std::size_t>(width), '*'); }
+std::string asterisks(int width) {
+  return std::string(static_cast<std::size_t>(width), '*');
+}
 
 std::string right_justified(const std::string& text, int width) {
   if (static_cast<int>(text.size()) > width) return asterisks(width);
@@ -98,7 +100,11 @@ void write_text(std::string_view text) {
   g_console->flush();
 }
 
-OutputRedirect::OutputRedirect(std::ostream& out) : previous_(g_console) { g_console = &out; }
-OutputRedirect::~OutputRedirect() { g_console = previous_; }
+OutputRedirect::OutputRedirect(std::ostream& out) : previous_(g_console) {
+  g_console = &out;
+}
+OutputRedirect::~OutputRedirect() {
+  g_console = previous_;
+}
 
 }  // namespace gcrcrit::console

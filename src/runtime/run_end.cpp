@@ -12,9 +12,12 @@ constexpr int kElementaryStopStatus = 3;
 
 const char* function_name(Function function) {
   switch (function) {
-    case Function::kSqrt: return "sqrt";
-    case Function::kLog: return "log";
-    case Function::kExp: return "exp";
+    case Function::kSqrt:
+      return "sqrt";
+    case Function::kLog:
+      return "log";
+    case Function::kExp:
+      return "exp";
   }
   return "?";
 }
@@ -23,34 +26,45 @@ const char* function_name(Function function) {
 // reports them.
 int fault_number(MathFault fault) {
   switch (fault) {
-    case MathFault::kDomain: return 6201;
-    case MathFault::kSingularity: return 6202;
-    case MathFault::kOverflow: return 6203;
+    case MathFault::kDomain:
+      return 6201;
+    case MathFault::kSingularity:
+      return 6202;
+    case MathFault::kOverflow:
+      return 6203;
   }
   return 0;
 }
 
 const char* fault_name(MathFault fault) {
   switch (fault) {
-    case MathFault::kDomain: return "DOMAIN";
-    case MathFault::kSingularity: return "SING";
-    case MathFault::kOverflow: return "OVERFLOW";
+    case MathFault::kDomain:
+      return "DOMAIN";
+    case MathFault::kSingularity:
+      return "SING";
+    case MathFault::kOverflow:
+      return "OVERFLOW";
   }
   return "?";
 }
 
 const char* input_error_text(InputError error) {
   switch (error) {
-    case InputError::kEndOfFile: return "end of file during read";
-    case InputError::kSyntax: return "syntax error in the input";
-    case InputError::kConversion: return "input conversion error";
+    case InputError::kEndOfFile:
+      return "end of file during read";
+    case InputError::kSyntax:
+      return "syntax error in the input";
+    case InputError::kConversion:
+      return "input conversion error";
   }
   return "?";
 }
 
 }  // namespace
 
-Outcome program_stop_outcome() { return Outcome{0, {}}; }
+Outcome program_stop_outcome() {
+  return Outcome{0, {}};
+}
 
 Outcome elementary_stop_outcome(Function function, MathFault fault) {
   const std::string eol(console::kLineEnd);
@@ -66,7 +80,8 @@ Outcome input_diagnostic_outcome(InputError error) {
                      input_error_text(error) + ", reading standard input" +
                      std::string(console::kLineEnd);
   // The status is the 32-bit pattern 0xC0000000 + number; POSIX keeps its low byte.
-  const auto status = static_cast<std::int32_t>(kInputErrorBase + static_cast<std::uint32_t>(number));
+  const auto status =
+      static_cast<std::int32_t>(kInputErrorBase + static_cast<std::uint32_t>(number));
   return Outcome{status, text};
 }
 
@@ -90,13 +105,18 @@ const char* interrupt_message(Interrupt interrupt) noexcept {
 
 int interrupt_status(Interrupt interrupt) noexcept {
   switch (interrupt) {
-    case Interrupt::kControlC: return 0;
-    case Interrupt::kControlBreak: return 1;
-    case Interrupt::kWindowClose: return 2;
+    case Interrupt::kControlC:
+      return 0;
+    case Interrupt::kControlBreak:
+      return 1;
+    case Interrupt::kWindowClose:
+      return 2;
   }
   return 0;
 }
 
-void end(Outcome outcome) { throw Ended(std::move(outcome)); }
+void end(Outcome outcome) {
+  throw Ended(std::move(outcome));
+}
 
 }  // namespace gcrcrit::run

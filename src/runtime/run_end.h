@@ -55,7 +55,9 @@ const char* interrupt_message(Interrupt interrupt) noexcept;
 int interrupt_status(Interrupt interrupt) noexcept;
 
 [[noreturn]] void end(Outcome outcome);
-[[noreturn]] inline void program_stop() { end(program_stop_outcome()); }
+[[noreturn]] inline void program_stop() {
+  end(program_stop_outcome());
+}
 [[noreturn]] inline void elementary_stop(Function function, MathFault fault) {
   end(elementary_stop_outcome(function, fault));
 }

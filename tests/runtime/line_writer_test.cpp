@@ -21,9 +21,16 @@ struct IntegerCase {
 
 TEST(IntegerField, RightJustifiesOrFillsWithAsterisks) {
   const IntegerCase cases[] = {
-      {2, 2, " 2"},       {-9, 2, "-9"},        {100, 2, "**"},     {-10, 2, "**"},
-      {1, 5, "    1"},    {0, 5, "    0"},      {99999, 5, "99999"}, {100000, 5, "*****"},
-      {-2147483647 - 1, 11, "-2147483648"},     {-2147483647 - 1, 10, "**********"},
+      {2, 2, " 2"},
+      {-9, 2, "-9"},
+      {100, 2, "**"},
+      {-10, 2, "**"},
+      {1, 5, "    1"},
+      {0, 5, "    0"},
+      {99999, 5, "99999"},
+      {100000, 5, "*****"},
+      {-2147483647 - 1, 11, "-2147483648"},
+      {-2147483647 - 1, 10, "**********"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(integer_field(c.value, c.width), c.expected) << c.value << " in width " << c.width;
@@ -99,7 +106,8 @@ TEST(LineWriter, WritesOneLinePerBreakPlusTheLastEvenWhenEmpty) {
 TEST(LineWriter, FieldsTakeTheValuesInOrder) {
   constexpr std::array<Item, 4> layout = {Literal{" S ="}, IntegerField{3}, Literal{", x ="},
                                           FixedField{8, 3}};
-  EXPECT_EQ(written(layout, {std::int32_t{12}, 0.25}), " S = 12, x =   0.250" + std::string(kLineEnd));
+  EXPECT_EQ(written(layout, {std::int32_t{12}, 0.25}),
+            " S = 12, x =   0.250" + std::string(kLineEnd));
 }
 
 TEST(LineWriter, ConsoleOutputCanBeRedirected) {
