@@ -16,19 +16,18 @@ constexpr slong kMinimumStep = 64;
 // caller can tell it from a point.
 constexpr slong kNegligibleExponent = 1000;
 constexpr slong kPointPrecision = 8192;
-// The cost model of one evaluation, in units of about a nanosecond on one core
-// here, with L the precision in limbs:
-//   order^3 (18 + 2.5 L + 0.1 L^2) + series terms (40 + 12 L) + fixed,
-// the Pfaffian's multiply-adds and the incomplete beta series, fitted within a
-// factor 1.3 to measured times for s from 2 to 150, precisions from 128 to 3072
-// bits and shape parameters up to 1e6 (cheap evaluations at low precision
-// cost up to three times the model, which never matters for the budget).
+// The cost model of one evaluation besides its incomplete beta integrals, in
+// units of about a nanosecond on one core here, with L the precision in limbs:
+//   order^3 (18 + 2.5 L + 0.1 L^2) + fixed,
+// the Pfaffian's multiply-adds, fitted within a factor 1.3 to measured times for
+// s from 2 to 150 and precisions from 128 to 3072 bits (cheap evaluations at low
+// precision cost up to three times the model, which never matters for the
+// budget).
 constexpr double kFixedUnits = 1.0e5;
 
-double evaluation_cost(double order_cubed, slong prec, slong series_terms) {
+double pfaffian_cost(double order_cubed, slong prec) {
   const double limbs = static_cast<double>(prec) / static_cast<double>(kLimbBits);
-  return order_cubed * (18.0 + 2.5 * limbs + 0.1 * limbs * limbs) +
-         static_cast<double>(series_terms) * (40.0 + 12.0 * limbs) + kFixedUnits;
+  return order_cubed * (18.0 + 2.5 * limbs + 0.1 * limbs * limbs) + kFixedUnits;
 }
 
 slong whole_limbs(slong bits) {
@@ -48,15 +47,16 @@ Evaluator::Evaluator(const Parameters& parameters)
       maximum_prec_(whole_limbs(2 * base_prec_ + 512)) {}
 
 bool Evaluator::evaluate(Ball& probability, const Ball& x, slong prec) {
-  // Declined before an evaluation that would overrun the budget, judged by the
-  // series length of the last one.
-  const slong expected_terms = distribution_.series_terms();
-  if (work_ + evaluation_cost(order_cubed_, prec, expected_terms) > kWorkBudget) {
+  // The integrals may take what the Pfaffian leaves of the budget; when they
+  // would take more, the budget counts as spent.
+  const double pfaffian = pfaffian_cost(order_cubed_, prec);
+  if (work_ + pfaffian > kWorkBudget) {
     work_ = kWorkBudget + 1.0;
     return false;
   }
-  const bool summed = distribution_.evaluate(probability, x, prec);
-  work_ += evaluation_cost(order_cubed_, prec, distribution_.series_terms());
+  const bool summed = distribution_.evaluate(probability, x, prec, kWorkBudget - work_ - pfaffian);
+  work_ += pfaffian + distribution_.last_work();
+  if (!summed) work_ = kWorkBudget + 1.0;
   return summed;
 }
 
@@ -81,12 +81,17 @@ slong Evaluator::next_precision(const Ball& probability, slong prec) {
 }
 
 Comparison Evaluator::compare(const Ball& x, const Ball& level) {
-  Ball probability;
+  Ball probability, bound;
   for (slong prec = base_prec_; prec != 0; prec = next_precision(probability, prec)) {
     if (!evaluate(probability, x, prec)) return Comparison::kUndecided;
     if (arb_lt(probability, level)) return Comparison::kBelow;
     if (arb_gt(probability, level)) return Comparison::kAbove;
     if (negligible_radius(probability)) return Comparison::kUndecided;
+    // Before more precision: far below the bulk the lower-tail bound decides
+    // what the cancelling Pfaffian cannot.
+    if (prec == base_prec_ && distribution_.lower_tail_bound(bound, x) && arb_lt(bound, level)) {
+      return Comparison::kBelow;
+    }
   }
   return Comparison::kUndecided;
 }

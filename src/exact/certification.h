@@ -14,10 +14,15 @@
 //
 // Work is counted, not timed, so that the answers do not depend on the machine
 // or its load: each evaluation is charged by a cost model fitted to measured
-// times (the Pfaffian's order^3 and the series terms, times a polynomial in the
-// precision), in units of about a nanosecond of one core here, and a public call
-// may spend 6e9 units, some 6 to 8 seconds.  An evaluation that would overrun
-// the budget is not started.
+// times (the Pfaffian's order^3 times a polynomial in the precision, and the
+// incomplete beta integrals by their own model, incomplete_beta.h), in units of
+// about a nanosecond of one core here, and a public call may spend 6e9 units,
+// some 6 to 8 seconds.  An evaluation that would overrun the budget is not
+// started, or stops as soon as its integrals show that it would.
+//
+// Comparisons that the base precision leaves open try the lower-tail bound of
+// distribution.h before more precision: it settles points far below the bulk,
+// where the Pfaffian cancels.
 
 #include <cstdint>
 
@@ -38,6 +43,12 @@ class Evaluator {
   // P(x) narrowed to `accuracy_bits` correct bits relative (or to an absolute
   // radius below 2^-1000); false when declined.
   bool enclose(Ball& probability, const Ball& x, slong accuracy_bits);
+
+  // An enclosure of an upper bound of P(x) that holds far below the bulk (see
+  // distribution.h); false where it does not apply.
+  bool lower_tail_bound(Ball& bound, const Ball& x) {
+    return distribution_.lower_tail_bound(bound, x);
+  }
 
   // Whether the work budget is spent.
   bool exhausted() const { return work_ > kWorkBudget; }

@@ -60,20 +60,31 @@ class SearchFunction {
   SearchFunction(Evaluator& evaluator, const Ball& level, double alpha)
       : evaluator_(evaluator),
         level_(level),
-        level_logit_(math::log(1.0 - alpha) - math::log(alpha)) {}
+        level_logit_(math::log(1.0 - alpha) - math::log(alpha)) {
+    arb_one(negligible_);
+    arb_mul_2exp_si(negligible_, negligible_, -kSearchBits);
+  }
 
   std::optional<double> operator()(double t) {
     const double x = point_of_logit(t);
     if (x <= 0.0) return -kUnboundedGap;
     if (x >= 1.0) return kUnboundedGap;
-    Ball point, probability;
+    Ball point, probability, bound;
     arb_set_d(point, x);
+    // Far below the bulk the lower-tail bound steers the search: it gives an
+    // upper bound of g, without the Pfaffian, which cancels there.
+    const bool bounded = evaluator_.lower_tail_bound(bound, point) && arb_lt(bound, level_);
+    if (bounded && arb_lt(bound, negligible_)) return logit(bound) - level_logit_;
     if (!evaluator_.enclose(probability, point, kSearchBits)) {
       // A ball that is too wide for the search accuracy but lies on one side
       // of the level still steers the search (typically P far below the
-      // level, where the integrals cancel).
+      // level, where the integrals cancel), and so does the bound.
       const bool one_side = arb_lt(probability, level_) || arb_gt(probability, level_);
-      if (evaluator_.exhausted() || !one_side) return std::nullopt;
+      if (evaluator_.exhausted()) return std::nullopt;
+      if (!one_side) {
+        if (!bounded) return std::nullopt;
+        arb_swap(probability, bound);
+      }
     } else if (arb_overlaps(probability, level_)) {
       return 0.0;
     }
@@ -82,16 +93,25 @@ class SearchFunction {
 
  private:
   // logit of the midpoint of P, computed in Arb because P may lie far below
-  // the double range.
+  // the double range.  log(1 - p) as log1p(-p) below 1/2, where 1 - p formed
+  // exactly could take as many bits as log2(1/p); above 1/2 it is exact and
+  // short.
   static double logit(const Ball& probability) {
-    Ball p, q;
+    Ball p, q, half;
     arb_set_arf(p, arb_midref(probability.get()));
-    arb_one(q);
-    arb_sub(q, q, p, ARF_PREC_EXACT);
     if (!arb_is_positive(p)) return -kUnboundedGap;
-    if (!arb_is_positive(q)) return kUnboundedGap;
+    arb_one(half);
+    arb_mul_2exp_si(half, half, -1);
+    if (arb_gt(p, half)) {
+      arb_one(q);
+      arb_sub(q, q, p, ARF_PREC_EXACT);
+      if (!arb_is_positive(q)) return kUnboundedGap;
+      arb_log(q, q, kLogPrecision);
+    } else {
+      arb_neg(q, p);
+      arb_log1p(q, q, kLogPrecision);
+    }
     arb_log(p, p, kLogPrecision);
-    arb_log(q, q, kLogPrecision);
     arb_sub(p, p, q, kLogPrecision);
     const double value = arf_get_d(arb_midref(p.get()), ARF_RND_NEAR);
     return std::fmax(-kUnboundedGap, std::fmin(kUnboundedGap, value));
@@ -100,6 +120,7 @@ class SearchFunction {
   Evaluator& evaluator_;
   const Ball& level_;
   double level_logit_;
+  Ball negligible_;  // 2^-kSearchBits: below it a bound is as good as P
 };
 
 bool same_sign(double a, double b) {

@@ -7,6 +7,10 @@
 namespace gcrcrit::exact {
 namespace {
 
+// The lower-tail bound only has to be a bound; 128 bits leave some 80 bits
+// after the log-gammas of shapes up to 1e15 in the normalising constant.
+constexpr slong kTailBoundPrecision = 128;
+
 void set_unit_interval(Ball& ball) {
   arb_set_si(ball, 1);
   arb_mul_2exp_si(ball, ball, -1);
@@ -42,20 +46,27 @@ void lgamma_chain_sum(Ball& sum, const Ball& z, slong count, slong prec) {
 
 }  // namespace
 
+using Rung = IncompleteBetaLadder::Rung;
+
 LargestRootDistribution::LargestRootDistribution(int s, double m, double n)
     : s_(s),
       m_(m),
       n_(n),
-      single_(m_.plus(1), n_.plus(1), s),
-      paired_(m_.times(2).plus(2), n_.times(2).plus(2), 2 * s - 1),
+      lower_{IncompleteBetaLadder(m_.plus(1), n_.plus(1), s, Rung::kFirstParameter),
+             IncompleteBetaLadder(m_.times(2).plus(2), n_.times(2).plus(2), 2 * s - 1,
+                                  Rung::kFirstParameter),
+             false},
+      upper_{IncompleteBetaLadder(m_.plus(1), n_.plus(1), s, Rung::kSecondParameter),
+             IncompleteBetaLadder(m_.times(2).plus(2), n_.times(2).plus(2), 2 * s - 1,
+                                  Rung::kSecondParameter),
+             true},
       b_(static_cast<std::size_t>(s)),
       c_(static_cast<std::size_t>(2 * s - 1)) {}
 
-const Ball& LargestRootDistribution::normalising_constant(slong prec) {
-  if (constant_prec_ == prec) return constant_;
+void LargestRootDistribution::log_normalising_constant(Ball& log_k, slong prec) const {
   const Rational zero(0.0);
   const Rational m_plus_n = m_.plus(n_);
-  Ball log_k, argument, term;
+  Ball argument, term;
 
   arb_set_si(argument, s_ + 1);
   arb_lgamma(log_k, argument, prec);
@@ -83,15 +94,136 @@ const Ball& LargestRootDistribution::normalising_constant(slong prec) {
       }
     }
   }
+}
+
+const Ball& LargestRootDistribution::normalising_constant(slong prec) {
+  if (constant_prec_ == prec) return constant_;
+  Ball log_k;
+  log_normalising_constant(log_k, prec);
   arb_exp(constant_, log_k, prec);
   constant_prec_ = prec;
   return constant_;
 }
 
-void LargestRootDistribution::fill_matrix(BallMatrix& matrix, slong prec) {
-  // The recurrence factors m + j + 1 and m + n + j + 2 for j = 0 .. s-2.
+const Ball& LargestRootDistribution::bound_log_constant() {
+  if (!bound_log_constant_known_) {
+    log_normalising_constant(bound_log_constant_, kTailBoundPrecision);
+    bound_log_constant_known_ = true;
+  }
+  return bound_log_constant_;
+}
+
+// The power-law bound (K / s!) x^(s(s-1)/2) B_x(m + 1, n + 1)^s, false beyond
+// the bulk of B_x.
+bool LargestRootDistribution::power_law_bound(Ball& bound, const Ball& x) {
+  if (!power_law_constant_known_) {
+    Ball log_factorial;
+    arb_set(power_law_constant_, bound_log_constant());
+    arb_set_si(log_factorial, s_ + 1);
+    arb_lgamma(log_factorial, log_factorial, kTailBoundPrecision);
+    arb_sub(power_law_constant_, power_law_constant_, log_factorial, kTailBoundPrecision);
+    arb_exp(power_law_constant_, power_law_constant_, kTailBoundPrecision);
+    power_law_constant_known_ = true;
+  }
+  // B_x(A, b) <= x^A (1-x)^b / (A (1 - rho)), A = m + 1, b = n + 1, with
+  // rho = max(x (A + b) / (A + 1), x) bounding the ratios of the series terms.
+  Ball one, a, b, rho, complement, power, integral;
+  arb_one(one);
+  arb_set_fmpq(a, m_.plus(1), kTailBoundPrecision);
+  arb_set_fmpq(b, n_.plus(1), kTailBoundPrecision);
+  arb_add(rho, a, b, kTailBoundPrecision);
+  arb_add_si(power, a, 1, kTailBoundPrecision);
+  arb_div(rho, rho, power, kTailBoundPrecision);
+  arb_mul(rho, rho, x, kTailBoundPrecision);
+  arb_max(rho, rho, x, kTailBoundPrecision);
+  arb_sub(rho, one, rho, kTailBoundPrecision);  // 1 - rho
+  if (!arb_is_positive(rho)) return false;
+  arb_sub(complement, one, x, kTailBoundPrecision);
+  arb_pow(integral, x, a, kTailBoundPrecision);
+  arb_pow(power, complement, b, kTailBoundPrecision);
+  arb_mul(integral, integral, power, kTailBoundPrecision);
+  arb_div(integral, integral, a, kTailBoundPrecision);
+  arb_div(integral, integral, rho, kTailBoundPrecision);
+
+  const auto roots = static_cast<ulong>(s_);
+  arb_pow_ui(integral, integral, roots, kTailBoundPrecision);
+  arb_pow_ui(power, x, roots * (roots - 1) / 2, kTailBoundPrecision);
+  arb_mul(bound, integral, power, kTailBoundPrecision);
+  arb_mul(bound, bound, power_law_constant_, kTailBoundPrecision);
+  return arb_is_finite(bound) != 0;
+}
+
+// The packing bound (K / s!) L_s w(x)^s / kappa^(s(s+1)/2), for m, n >= 0 and
+// kappa = m / x - n / (1 - x) > 0; false otherwise.
+bool LargestRootDistribution::packing_bound(Ball& bound, const Ball& x) {
+  if (fmpq_sgn(m_) < 0 || fmpq_sgn(n_) < 0) return false;
+  if (!packing_constant_known_) {
+    // log (K / s!) + sum_(j<s) lgamma(1 + j/2) + lgamma(1 + (j+1)/2) - lgamma(3/2)
+    Ball term, argument, three_halves;
+    arb_set(packing_constant_, bound_log_constant());
+    arb_set_si(argument, s_ + 1);
+    arb_lgamma(term, argument, kTailBoundPrecision);
+    arb_sub(packing_constant_, packing_constant_, term, kTailBoundPrecision);
+    arb_set_si(three_halves, 3);
+    arb_mul_2exp_si(three_halves, three_halves, -1);
+    arb_lgamma(three_halves, three_halves, kTailBoundPrecision);
+    for (int j = 0; j < s_; ++j) {
+      for (int halves : {j + 2, j + 3}) {
+        arb_set_si(argument, halves);
+        arb_mul_2exp_si(argument, argument, -1);
+        arb_lgamma(term, argument, kTailBoundPrecision);
+        arb_add(packing_constant_, packing_constant_, term, kTailBoundPrecision);
+      }
+      arb_sub(packing_constant_, packing_constant_, three_halves, kTailBoundPrecision);
+    }
+    arb_exp(packing_constant_, packing_constant_, kTailBoundPrecision);
+    packing_constant_known_ = true;
+  }
+  Ball one, m, n, complement, kappa, scratch, weight;
+  arb_one(one);
+  arb_set_fmpq(m, m_, kTailBoundPrecision);
+  arb_set_fmpq(n, n_, kTailBoundPrecision);
+  arb_sub(complement, one, x, kTailBoundPrecision);
+  arb_div(kappa, m, x, kTailBoundPrecision);
+  arb_div(scratch, n, complement, kTailBoundPrecision);
+  arb_sub(kappa, kappa, scratch, kTailBoundPrecision);
+  if (!arb_is_positive(kappa)) return false;
+  arb_pow(weight, x, m, kTailBoundPrecision);
+  arb_pow(scratch, complement, n, kTailBoundPrecision);
+  arb_mul(weight, weight, scratch, kTailBoundPrecision);
+
+  const auto roots = static_cast<ulong>(s_);
+  arb_pow_ui(weight, weight, roots, kTailBoundPrecision);
+  arb_pow_ui(scratch, kappa, roots * (roots + 1) / 2, kTailBoundPrecision);
+  arb_div(bound, weight, scratch, kTailBoundPrecision);
+  arb_mul(bound, bound, packing_constant_, kTailBoundPrecision);
+  return arb_is_finite(bound) != 0;
+}
+
+bool LargestRootDistribution::lower_tail_bound(Ball& bound, const Ball& x) {
+  Ball one, other;
+  arb_one(one);
+  if (!arb_is_positive(x) || !arb_lt(x, one)) return false;
+  const bool power_law = power_law_bound(bound, x);
+  if (!packing_bound(other, x)) return power_law;
+  if (!power_law || arb_lt(other, bound)) arb_swap(bound, other);
+  return true;
+}
+
+// Points above 1/2 lie nearer 1 than 0: there the functions (1-t)^i differ
+// most on the mass that counts.
+LargestRootDistribution::Basis& LargestRootDistribution::basis_for(const Ball& x) {
+  Ball half;
+  arb_one(half);
+  arb_mul_2exp_si(half, half, -1);
+  return arb_gt(x, half) ? upper_ : lower_;
+}
+
+void LargestRootDistribution::fill_matrix(BallMatrix& matrix, const Basis& basis, slong prec) {
+  // The recurrence factors m + j + 1 (n + j + 1 in the upper basis) and
+  // m + n + j + 2 for j = 0 .. s-2.
   Ball first_factor, second_factor, u, product;
-  arb_set_fmpq(first_factor, m_, prec);
+  arb_set_fmpq(first_factor, basis.upper ? n_ : m_, prec);
   arb_set_fmpq(second_factor, m_.plus(n_), prec);
   std::vector<Ball> numerator(static_cast<std::size_t>(s_));
   std::vector<Ball> denominator(static_cast<std::size_t>(s_));
@@ -107,7 +239,11 @@ void LargestRootDistribution::fill_matrix(BallMatrix& matrix, slong prec) {
     for (int j = i; j <= s_ - 2; ++j) {
       const auto index = static_cast<std::size_t>(j);
       arb_mul(u, u, numerator[index], prec);
-      arb_sub(u, u, c_[static_cast<std::size_t>(i + j)], prec);
+      if (basis.upper) {
+        arb_add(u, u, c_[static_cast<std::size_t>(i + j)], prec);
+      } else {
+        arb_sub(u, u, c_[static_cast<std::size_t>(i + j)], prec);
+      }
       arb_div(u, u, denominator[index], prec);
       arb_mul(product, b_i, b_[index + 1], prec);
       arb_submul_si(product, u, 2, prec);
@@ -117,8 +253,9 @@ void LargestRootDistribution::fill_matrix(BallMatrix& matrix, slong prec) {
   }
 }
 
-bool LargestRootDistribution::evaluate(Ball& probability, const Ball& x, slong prec) {
-  series_terms_ = 0;
+bool LargestRootDistribution::evaluate(Ball& probability, const Ball& x, slong prec,
+                                       double allowance) {
+  last_work_ = 0.0;
   if (arb_is_nonpositive(x)) {
     arb_zero(probability);
     return true;
@@ -134,17 +271,24 @@ bool LargestRootDistribution::evaluate(Ball& probability, const Ball& x, slong p
     return true;
   }
 
-  const bool summed = single_.evaluate(b_, x, prec) && paired_.evaluate(c_, x, prec);
-  series_terms_ = single_.last_terms() + paired_.last_terms();
+  Basis& basis = basis_for(x);
+  bool summed = basis.single.evaluate(b_, x, prec, allowance);
+  last_work_ = basis.single.last_work();
+  if (summed) {
+    summed = basis.paired.evaluate(c_, x, prec, allowance - last_work_);
+    last_work_ += basis.paired.last_work();
+  }
   if (!summed) {
     set_unit_interval(probability);
     return false;
   }
   const slong order = s_ + s_ % 2;
   BallMatrix matrix(order, order);
-  fill_matrix(matrix, prec);
+  fill_matrix(matrix, basis, prec);
   pfaffian(probability, matrix, order, prec);
   arb_mul(probability, probability, normalising_constant(prec), prec);
+  // The determinant of the change from t^i to (1-t)^i.
+  if (basis.upper && (s_ / 2) % 2 == 1) arb_neg(probability, probability);
 
   // A probability lies in [0, 1]; an indeterminate ball (a pivot containing
   // zero at too low a precision) says no more than that.

@@ -21,15 +21,52 @@
 // in K from two chains of rising factorials per term, so that a change of
 // precision costs eight log-gammas rather than 4s.
 //
+// Two bases.  De Bruijn's integral may use any basis of the polynomials of
+// degree below s times the weight t^m (1-t)^n; the form above uses t^i.  Where
+// the mass lies next to 1 (m large against n), 1 - t is of the order 1/m there,
+// the t^i hardly differ, and each entry cancels some log2(m) bits: the Pfaffian
+// loses s(s-1)/2 log2(m) bits, 90 for s = 3 and 13000 for s = 30 at m = 1e9.
+// The basis (1-t)^i has no such loss next to 1; a triangular change of basis
+// with determinant (-1)^(s(s-1)/2) relates the two, and the same integration by
+// parts, with the recurrence in the second parameter, gives
+//   g_i = B_x(m + 1, n + i + 1),        i = 0 .. s-1,
+//   d_k = B_x(2m + 2, 2n + k + 2),      k = 0 .. 2s-2,
+//   for each i: v = g_i^2 / 2, then for j = i .. s-2
+//     v = ((n + j + 1) v + d_(i+j)) / (m + n + j + 2),
+//     a_(i,j+1) = g_i g_(j+1) - 2v = -a_(j+1,i);
+//   for odd s a border a_(i,s) = g_i = -a_(s,i);
+//   P = (-1)^(s(s-1)/2) K Pf(A).
+// The second basis serves points above 1/2 (see distribution.cpp).
+//
 // Accuracy: the result is a ball containing P for every point of the ball x.
 // The Pfaffian cancels heavily: about 6 to 8 bits per root at the upper tail
 // and more towards x = 0 (some 16 bits per root at x = 0.001), so the radius at
 // a given precision grows with s; callers raise the precision until the ball
 // answers their question.  The ball is clipped to [0, 1].  Points entirely at
 // or below 0 give exactly 0, at or above 1 exactly 1; a ball straddling 0 or 1,
-// or an indeterminate Pfaffian, gives [0, 1].  When an incomplete beta series is
-// too long (extreme parameters), `evaluate` returns false and the result is
-// [0, 1].
+// or an indeterminate Pfaffian, gives [0, 1].  When the incomplete beta
+// integrals would take more work than the allowance (incomplete_beta.h),
+// `evaluate` returns false and the result is [0, 1].
+//
+// Lower tail.  Far below the bulk P is tiny and the Pfaffian cancels
+// catastrophically (about as many bits as log2(1/P)).  There cheap bounds
+// settle comparisons, the smaller of two:
+//  - a power law: with |t_j - t_i| <= x for roots in [0, x] the density
+//    integrates to at most
+//      P(x) <= (K / s!) x^(s(s-1)/2) B_x(m + 1, n + 1)^s,
+//    with B_x bounded by the first term of its series over 1 - rho (the bound
+//    of the series tail).  It follows P near x = 0, but the roots of the tail
+//    pack against x, and there it is loose by some (n x)^(s(s-1)/2);
+//  - a packing bound, for m, n >= 0: the weight w(t) = t^m (1-t)^n is
+//    log-concave, so w(t) <= w(x) e^(-kappa (x - t)) on [0, x] with
+//    kappa = m / x - n / (1 - x) > 0, and with d_i = x - t_i extended to
+//    [0, infinity) the density integrates to a Laguerre-Selberg integral
+//    (Mehta, Random Matrices, 17.6.5):
+//      P(x) <= (K / s!) L_s w(x)^s / kappa^(s(s+1)/2),
+//      L_s = prod_(j<s) Gamma(1 + j/2) Gamma(1 + (j+1)/2) / Gamma(3/2).
+//    Nearly tight far below the bulk, where the roots pack within some s / kappa
+//    of x and the curvature of log w hardly matters there.
+// Both take a few powers at 128 bits.
 
 #include <vector>
 
@@ -43,27 +80,53 @@ class LargestRootDistribution {
   // s >= 1, m > -1, n > -1, all finite: checked by the caller.
   LargestRootDistribution(int s, double m, double n);
 
-  bool evaluate(Ball& probability, const Ball& x, slong prec);
+  // P(x) within the work allowance of the incomplete beta integrals.
+  bool evaluate(Ball& probability, const Ball& x, slong prec, double allowance);
+
+  // The lower-tail bound above, an enclosure of a number >= P(x); false where
+  // it does not apply (x outside (0, 1), or at or beyond the bulk of the
+  // integrand of B_x(m + 1, n + 1)).
+  bool lower_tail_bound(Ball& bound, const Ball& x);
 
   int roots() const { return s_; }
 
-  // The number of series terms (followed and summed) of the last evaluation.
-  slong series_terms() const { return series_terms_; }
+  // The work of the incomplete beta integrals of the last evaluation, in the
+  // units of incomplete_beta.h.
+  double last_work() const { return last_work_; }
 
  private:
+  // The integrals of one basis: the weights times t^i, or times (1-t)^i.
+  struct Basis {
+    IncompleteBetaLadder single;  // b_i or g_i
+    IncompleteBetaLadder paired;  // c_k or d_k
+    bool upper;                   // the basis (1-t)^i
+  };
+
+  const Ball& bound_log_constant();
+  bool power_law_bound(Ball& bound, const Ball& x);
+  bool packing_bound(Ball& bound, const Ball& x);
+  void log_normalising_constant(Ball& log_k, slong prec) const;
   const Ball& normalising_constant(slong prec);
-  void fill_matrix(BallMatrix& matrix, slong prec);
+  Basis& basis_for(const Ball& x);
+  void fill_matrix(BallMatrix& matrix, const Basis& basis, slong prec);
 
   int s_;
   Rational m_;
   Rational n_;
-  IncompleteBetaLadder single_;  // b_i
-  IncompleteBetaLadder paired_;  // c_k
-  std::vector<Ball> b_;
-  std::vector<Ball> c_;
-  Ball constant_;  // K, kept for the precision it was computed at
+  Basis lower_;
+  Basis upper_;
+  std::vector<Ball> b_;  // b_i or g_i
+  std::vector<Ball> c_;  // c_k or d_k
+  Ball constant_;        // K, kept for the precision it was computed at
   slong constant_prec_ = 0;
-  slong series_terms_ = 0;
+  // The constants of the lower-tail bounds: log K, K / s! and (K / s!) L_s.
+  Ball bound_log_constant_;
+  bool bound_log_constant_known_ = false;
+  Ball power_law_constant_;
+  bool power_law_constant_known_ = false;
+  Ball packing_constant_;
+  bool packing_constant_known_ = false;
+  double last_work_ = 0.0;
 };
 
 }  // namespace gcrcrit::exact

@@ -26,7 +26,7 @@
 namespace gcrcrit::exact {
 
 inline constexpr int kMaximumRoots = 150;
-inline constexpr double kMaximumShape = 1.0e7;
+inline constexpr double kMaximumShape = 1.0e15;
 
 struct Parameters {
   int s;

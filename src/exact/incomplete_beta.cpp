@@ -4,26 +4,54 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include "runtime/elementary.h"
 
 namespace gcrcrit::exact {
 namespace {
 
-// Precision of the rigorous tail bound: it only has to be an upper bound.
+// Precision of the rigorous tail bound and of the scale of the result: they
+// only have to be bounds.
 constexpr slong kBoundPrecision = 64;
 // Guard bits: the series is cut where its tail is this far below the working
 // precision, so that truncation never dominates the radius.
 constexpr slong kGuardBits = 8;
 
+// The cost model (see the header), in units of about a nanosecond here.
+constexpr double kLimbBits = 64.0;
+constexpr double kFollowedTermUnits = 10.0;
+double summed_term_units(slong prec) {
+  return 190.0 + 10.0 * static_cast<double>(prec) / kLimbBits;
+}
+double fixed_units(slong prec) {
+  return 25000.0 + 3000.0 * static_cast<double>(prec) / kLimbBits;
+}
+double arb_function_units(slong prec) {
+  const double limbs = static_cast<double>(prec) / kLimbBits;
+  return (5.0 * limbs + limbs * limbs) * 1.0e6;
+}
+
+// The series is tried first up to this cost (some 1000 terms); only beyond it
+// are the other methods planned.
+constexpr double kQuickSeriesUnits = 2.5e5;
+
+// No scale: the series is cut against its own sum.
+constexpr long kNoScale = std::numeric_limits<long>::min() / 4;
+
 // Follows the terms of sum_k (p)_k / (q)_k z^k in double precision to find
 // where the series may be cut: after N terms, when the tail bound of
-// add_tail_bound lies below 2^-(prec + guard) of the sum.  Terms and sum are kept
-// as a double times a separate power of two, since the terms of a long series
-// rise far beyond the double range before they fall below it.  Only the cost
-// depends on this estimate: the tail actually left out is bounded rigorously.
+// add_tail_bound lies below 2^-(prec + guard) of the reference, the larger of
+// the sum and 2^scale_exponent (the size of the result in units of the series,
+// for a series whose sum is subtracted from a larger quantity).  Terms and sum
+// are kept as a double times a separate power of two, since the terms of a long
+// series rise far beyond the double range before they fall below it.  Only the
+// cost depends on this estimate: the tail actually left out is bounded
+// rigorously.
 class SeriesCut {
  public:
-  SeriesCut(double p, double q, double z, slong prec)
-      : p_(p), q_(q), z_(z), target_bits_(prec + kGuardBits) {}
+  SeriesCut(double p, double q, double z, slong prec, long scale_exponent = kNoScale)
+      : p_(p), q_(q), z_(z), target_bits_(prec + kGuardBits), scale_exponent_(scale_exponent) {}
 
   // True when the series may be cut after the terms taken so far; otherwise
   // takes one more term.
@@ -33,9 +61,17 @@ class SeriesCut {
     const double ratio = z_ * (p_ + n) / (q_ + n);
     const double rho = std::max(ratio, z_);
     if (rho < 1.0) {
-      int margin_exponent = 0;
-      std::frexp(sum_ * (1.0 - rho), &margin_exponent);
-      if (next_exponent_ - (sum_exponent_ + margin_exponent - 1) < -target_bits_) return true;
+      // sum (1 - rho) >= 2^(sum_exponent_ + sum_margin - 1), and likewise for
+      // the scale.
+      int sum_margin = 0;
+      std::frexp(sum_ * (1.0 - rho), &sum_margin);
+      long reference = sum_exponent_ + sum_margin - 1;
+      if (scale_exponent_ > sum_exponent_) {
+        int rho_margin = 0;
+        std::frexp(1.0 - rho, &rho_margin);
+        reference = std::max(reference, scale_exponent_ + rho_margin - 1);
+      }
+      if (next_exponent_ - reference < -target_bits_) return true;
     }
     add_next_to_sum();
     next_ = normalise(next_ * ratio, next_exponent_);
@@ -66,6 +102,7 @@ class SeriesCut {
 
   double p_, q_, z_;
   slong target_bits_;
+  long scale_exponent_;
   slong terms_ = 1;  // t_0 = 1 is taken
   long next_exponent_ = 0;
   double next_ = normalise(z_ * p_ / q_, next_exponent_);  // t_terms
@@ -123,21 +160,38 @@ bool positive_series(Ball& sum, const Rational& p, const Rational& q, const Ball
   return add_tail_bound(sum, p, q, z, terms);
 }
 
+// log Gamma(z) for z > 0 by Stirling's series after shifting z to 8 or more,
+// within some 1e-10 relative: for the cut of the series only.
+double log_gamma_estimate(double z) {
+  double shift = 0.0;
+  for (; z < 8.0; z += 1.0) shift += math::log(z);
+  constexpr double kHalfLogTwoPi = 0.91893853320467274178;
+  const double inverse = 1.0 / z;
+  return (z - 0.5) * math::log(z) - z + kHalfLogTwoPi +
+         inverse * (1.0 / 12.0 - inverse * inverse / 360.0) - shift;
+}
+
+constexpr double kLogTwo = 0x1.62e42fefa39efp-1;
+// Bits to spare in the estimated scale.
+constexpr long kScaleMargin = 4;
+
 }  // namespace
 
-IncompleteBetaLadder::IncompleteBetaLadder(const Rational& a, const Rational& b, int count)
+IncompleteBetaLadder::IncompleteBetaLadder(const Rational& a, const Rational& b, int count,
+                                           Rung rung)
     : count_(count),
-      top_a_(a.plus(count - 1)),
-      b_(b.copy()),
-      top_a_plus_b_(top_a_.plus(b)),
-      top_a_plus_1_(top_a_.plus(1)),
-      b_plus_1_(b.plus(1)) {}
+      rung_(rung),
+      anchor_a_(rung == Rung::kFirstParameter ? a.plus(count - 1) : a.copy()),
+      anchor_b_(b.copy()),
+      anchor_a_plus_b_(anchor_a_.plus(b)),
+      anchor_a_plus_1_(anchor_a_.plus(1)),
+      anchor_b_plus_1_(b.plus(1)) {}
 
 const Ball& IncompleteBetaLadder::complete_beta(slong prec) {
   if (complete_beta_prec_ != prec) {
     Ball a, b, sum, scratch;
-    arb_set_fmpq(a, top_a_, prec);
-    arb_set_fmpq(b, b_, prec);
+    arb_set_fmpq(a, anchor_a_, prec);
+    arb_set_fmpq(b, anchor_b_, prec);
     arb_add(sum, a, b, prec);
     arb_lgamma(complete_beta_, a, prec);
     arb_lgamma(scratch, b, prec);
@@ -150,53 +204,106 @@ const Ball& IncompleteBetaLadder::complete_beta(slong prec) {
   return complete_beta_;
 }
 
-bool IncompleteBetaLadder::evaluate(std::span<Ball> integrals, const Ball& x, slong prec) {
-  Ball complement, a, b, weight, scratch, sum;
-  arb_sub_si(complement, x, 1, prec);
-  arb_neg(complement, complement);
-  arb_set_fmpq(a, top_a_, prec);
-  arb_set_fmpq(b, b_, prec);
-
-  // weight = x^A (1 - x)^b
-  arb_pow(weight, x, a, prec);
-  arb_pow(scratch, complement, b, prec);
-  arb_mul(weight, weight, scratch, prec);
-
-  // Of the two series, sum the one that can be cut first.  Both have positive
-  // terms; the second gives the integral as a difference, which is accurate on
-  // the side of large x, where it is also the shorter one.
+// Sums the shorter of the two series, when both together, followed and summed,
+// cost less than the allowance.
+bool IncompleteBetaLadder::anchor_by_series(Ball& anchor, const Ball& x, const Ball& complement,
+                                            const Ball& weight, slong prec, double allowance) {
+  Ball b;
+  arb_set_fmpq(b, anchor_b_, prec);
   const double x_estimate = arf_get_d(arb_midref(x.get()), ARF_RND_NEAR);
-  const double p = fmpq_get_d(top_a_plus_b_);
-  SeriesCut direct(p, fmpq_get_d(top_a_plus_1_), x_estimate, prec);
+  const double p = fmpq_get_d(anchor_a_plus_b_);
+  SeriesCut direct(p, fmpq_get_d(anchor_a_plus_1_), x_estimate, prec);
   // 1 - x from the ball: near 1 the double x would round it away.
   const double complement_estimate = arf_get_d(arb_midref(complement.get()), ARF_RND_NEAR);
-  SeriesCut reflected(p, fmpq_get_d(b_plus_1_), complement_estimate, prec);
-  Ball& top = integrals[static_cast<std::size_t>(count_ - 1)];
-  for (slong taken = 0;; ++taken) {
-    last_terms_ = 2 * taken;
-    if (taken == kMaximumTerms) return false;
-    if (direct.step()) {
-      last_terms_ += direct.terms();
-      if (!positive_series(sum, top_a_plus_b_, top_a_plus_1_, x, direct.terms(), prec)) {
-        return false;
-      }
-      arb_mul(top, weight, sum, prec);
-      arb_div(top, top, a, prec);
-      break;
-    }
-    if (reflected.step()) {
-      last_terms_ += reflected.terms();
-      if (!positive_series(sum, top_a_plus_b_, b_plus_1_, complement, reflected.terms(), prec)) {
-        return false;
-      }
-      arb_mul(scratch, weight, sum, prec);
-      arb_div(scratch, scratch, b, prec);
-      arb_sub(top, complete_beta(prec), scratch, prec);
-      break;
+  // The size of B(A, B) in units of the series of the complement, x^A (1-x)^B / B,
+  // in bits: log B(A, B) + log B - A log x - B log(1 - x).
+  const double a_estimate = fmpq_get_d(anchor_a_);
+  const double b_estimate = fmpq_get_d(anchor_b_);
+  long scale_exponent = kNoScale;
+  if (x_estimate > 0.0 && complement_estimate > 0.0) {
+    const double log_scale = log_gamma_estimate(a_estimate) + log_gamma_estimate(b_estimate) -
+                             log_gamma_estimate(p) + math::log(b_estimate) -
+                             a_estimate * math::log(x_estimate) -
+                             b_estimate * math::log(complement_estimate);
+    if (std::isfinite(log_scale)) {
+      scale_exponent = static_cast<long>(std::floor(log_scale / kLogTwo)) - kScaleMargin;
     }
   }
+  SeriesCut reflected(p, fmpq_get_d(anchor_b_plus_1_), complement_estimate, prec, scale_exponent);
+  // Each step follows one term of each series; the series cut there has at
+  // least as many terms to sum.
+  const double step_units = 2.0 * kFollowedTermUnits + summed_term_units(prec);
+  bool direct_cut = false;
+  for (slong taken = 0;; ++taken) {
+    last_work_ = 2.0 * kFollowedTermUnits * static_cast<double>(taken);
+    if (static_cast<double>(taken) * step_units > allowance) return false;
+    direct_cut = direct.step();
+    if (direct_cut || reflected.step()) break;
+  }
+  const slong terms = direct_cut ? direct.terms() : reflected.terms();
+  last_work_ += summed_term_units(prec) * static_cast<double>(terms);
+  if (last_work_ > allowance) return false;
 
-  // Downward: at step k, weight is x^(a+k) (1-x)^b and the ball a holds a + k.
+  Ball sum, a;
+  if (direct_cut) {
+    if (!positive_series(sum, anchor_a_plus_b_, anchor_a_plus_1_, x, terms, prec)) return false;
+    arb_set_fmpq(a, anchor_a_, prec);
+    arb_mul(anchor, weight, sum, prec);
+    arb_div(anchor, anchor, a, prec);
+    return true;
+  }
+  if (!positive_series(sum, anchor_a_plus_b_, anchor_b_plus_1_, complement, terms, prec)) {
+    return false;
+  }
+  arb_mul(sum, weight, sum, prec);
+  arb_div(sum, sum, b, prec);
+  arb_sub(anchor, complete_beta(prec), sum, prec);
+  return true;
+}
+
+// The continuation's path: directly at or below the mode A / (A + B) of
+// x^A (1-x)^B, for the complement above it.
+std::optional<BetaContinuation::Path> IncompleteBetaLadder::plan_continuation(
+    const Ball& x, const Ball& complement, slong prec) {
+  const double x_estimate = arf_get_d(arb_midref(x.get()), ARF_RND_NEAR);
+  const double a = fmpq_get_d(anchor_a_);
+  if (!direct_continuation_) {
+    direct_continuation_.emplace(anchor_a_, anchor_b_);
+    reflected_continuation_.emplace(anchor_b_, anchor_a_);
+  }
+  if (x_estimate <= a / (a + fmpq_get_d(anchor_b_))) {
+    return direct_continuation_->plan(x_estimate, prec);
+  }
+  return reflected_continuation_->plan(arf_get_d(arb_midref(complement.get()), ARF_RND_NEAR), prec);
+}
+
+bool IncompleteBetaLadder::anchor_by_continuation(Ball& anchor, const Ball& x,
+                                                  const Ball& complement,
+                                                  const BetaContinuation::Path& path, slong prec) {
+  const double a = fmpq_get_d(anchor_a_);
+  if (arf_get_d(arb_midref(x.get()), ARF_RND_NEAR) <= a / (a + fmpq_get_d(anchor_b_))) {
+    return direct_continuation_->evaluate(anchor, x, path, prec);
+  }
+  Ball upper;
+  if (!reflected_continuation_->evaluate(upper, complement, path, prec)) return false;
+  arb_sub(anchor, complete_beta(prec), upper, prec);
+  return true;
+}
+
+void IncompleteBetaLadder::anchor_by_arb(Ball& anchor, const Ball& x, slong prec) {
+  Ball a, b;
+  arb_set_fmpq(a, anchor_a_, prec);
+  arb_set_fmpq(b, anchor_b_, prec);
+  arb_hypgeom_beta_lower(anchor, a, b, x, 0, prec);
+}
+
+// From the top B_x(a + count - 1, b) down; `weight` enters as x^A (1-x)^B.
+void IncompleteBetaLadder::descend_first_parameters(std::span<Ball> integrals, const Ball& x,
+                                                    Ball& weight, slong prec) const {
+  Ball a, b, scratch;
+  arb_set_fmpq(a, anchor_a_, prec);
+  arb_set_fmpq(b, anchor_b_, prec);
+  // At step k, weight is x^(a+k) (1-x)^b and the ball a holds a + k.
   for (int k = count_ - 2; k >= 0; --k) {
     const auto index = static_cast<std::size_t>(k);
     arb_div(weight, weight, x, prec);
@@ -205,6 +312,79 @@ bool IncompleteBetaLadder::evaluate(std::span<Ball> integrals, const Ball& x, sl
     arb_mul(scratch, scratch, integrals[index + 1], prec);
     arb_add(scratch, scratch, weight, prec);
     arb_div(integrals[index], scratch, a, prec);
+  }
+}
+
+// From the bottom B_x(a, b) up; `weight` enters as x^A (1-x)^B.
+void IncompleteBetaLadder::ascend_second_parameters(std::span<Ball> integrals,
+                                                    const Ball& complement, Ball& weight,
+                                                    slong prec) const {
+  Ball sum, b, scratch;
+  arb_set_fmpq(sum, anchor_a_plus_b_, prec);
+  arb_set_fmpq(b, anchor_b_, prec);
+  // At step k, weight is x^a (1-x)^(b+k), and the balls hold b + k and a + b + k.
+  for (int k = 0; k + 1 < count_; ++k) {
+    const auto index = static_cast<std::size_t>(k);
+    arb_mul(scratch, b, integrals[index], prec);
+    arb_add(scratch, scratch, weight, prec);
+    arb_div(integrals[index + 1], scratch, sum, prec);
+    arb_mul(weight, weight, complement, prec);
+    arb_add_si(b, b, 1, prec);
+    arb_add_si(sum, sum, 1, prec);
+  }
+}
+
+bool IncompleteBetaLadder::evaluate(std::span<Ball> integrals, const Ball& x, slong prec,
+                                    double allowance) {
+  last_work_ = 0.0;
+  const double fixed = fixed_units(prec);
+  if (fixed > allowance) return false;
+  Ball complement, a, b, weight, scratch;
+  arb_sub_si(complement, x, 1, prec);
+  arb_neg(complement, complement);
+  arb_set_fmpq(a, anchor_a_, prec);
+  arb_set_fmpq(b, anchor_b_, prec);
+
+  // weight = x^A (1 - x)^B
+  arb_pow(weight, x, a, prec);
+  arb_pow(scratch, complement, b, prec);
+  arb_mul(weight, weight, scratch, prec);
+
+  // The series where one is short; otherwise the cheaper of the continuation
+  // and Arb's function.
+  const bool first = rung_ == Rung::kFirstParameter;
+  Ball& anchor = integrals[first ? static_cast<std::size_t>(count_ - 1) : 0];
+  // The alternatives are planned only when the series is not short, and the
+  // series followed again up to their cost (at most kQuickSeriesUnits lost).
+  const double quick = std::min(allowance - fixed, kQuickSeriesUnits);
+  bool done = anchor_by_series(anchor, x, complement, weight, prec, quick);
+  double spent = last_work_ + fixed;
+  if (!done) {
+    const auto path = plan_continuation(x, complement, prec);
+    const double continuation_units = path ? path->work : HUGE_VAL;
+    const double alternative_units = std::min(continuation_units, arb_function_units(prec));
+    if (alternative_units > quick) {
+      done = anchor_by_series(anchor, x, complement, weight, prec,
+                              std::min(allowance - spent, alternative_units));
+      spent += last_work_;
+    }
+    if (!done) {
+      last_work_ = spent;
+      if (spent + alternative_units > allowance) return false;
+      spent += alternative_units;
+      last_work_ = spent;
+      if (continuation_units <= alternative_units) {
+        if (!anchor_by_continuation(anchor, x, complement, *path, prec)) return false;
+      } else {
+        anchor_by_arb(anchor, x, prec);
+      }
+    }
+  }
+  last_work_ = spent;
+  if (first) {
+    descend_first_parameters(integrals, x, weight, prec);
+  } else {
+    ascend_second_parameters(integrals, complement, weight, prec);
   }
   return true;
 }

@@ -1,61 +1,107 @@
 #pragma once
-// Certified lower incomplete beta integrals for a ladder of first parameters.
+// Certified lower incomplete beta integrals for a ladder of first or of second
+// parameters.
 //
-//   B_x(a + k, b) = integral from 0 to x of t^(a+k-1) (1 - t)^(b-1) dt,
+//   B_x(a + k, b) = integral from 0 to x of t^(a+k-1) (1 - t)^(b-1) dt, or
+//   B_x(a, b + k),
 //   k = 0 .. count - 1,  a > 0, b > 0, 0 < x < 1 (not regularised).
 //
-// Method.  The integral with the largest first parameter A = a + count - 1 comes
-// from one of two hypergeometric series with positive terms (DLMF 8.17.8 and the
-// symmetry 8.17.4),
-//   B_x(A, b) = x^A (1-x)^b / A * sum_k (A+b)_k / (A+1)_k  x^k,
-//   B_x(A, b) = B(A, b) - x^A (1-x)^b / b * sum_k (A+b)_k / (b+1)_k (1-x)^k,
-// whichever reaches the working precision in fewer terms (the second on the
-// side of large x, where the difference does not cancel).  The ratio of
-// consecutive terms tends monotonically to x (or 1 - x), so the truncated tail
-// is bounded by a geometric series in the largest remaining ratio.  The others follow from the
-// downward recurrence
-//   B_x(a, b) = ((a + b) B_x(a + 1, b) + x^a (1-x)^b) / a,
-// whose terms are all positive, so it loses no relative accuracy.
+// Method.  One integral of the ladder, the anchor B_x(A, B), comes from the
+// cheapest of three methods:
+//  - the hypergeometric series with positive terms (DLMF 8.17.8)
+//      B_x(A, B) = x^A (1-x)^B / A * sum_k (A+B)_k / (A+1)_k  x^k,
+//    the short one on the side of small x;
+//  - the series of the complement (DLMF 8.17.8 with the symmetry 8.17.4)
+//      B_x(A, B) = B(A, B) - x^A (1-x)^B / B * sum_k (A+B)_k / (B+1)_k (1-x)^k,
+//    the short one on the side of large x, where the difference does not cancel.
+//    It is cut as soon as its rest is negligible against the result, not against
+//    its own sum: beyond the bulk of the integrand, where x^A (1-x)^B is
+//    negligible against B(A, B), that is after the first term, so that points
+//    far in the upper tail cost no more than at the bulk, whatever B is;
+//  - analytic continuation along the differential equation of B_x
+//    (beta_continuation.h), for A and B both large and x in the bulk, where
+//    either series needs some 15 sqrt(min(A, B)) terms: below the mode of the
+//    integrand directly, above it for the complement,
+//      B_x(A, B) = B(A, B) - B_(1-x)(B, A),
+//    which does not cancel there;
+//  - Arb's own incomplete beta function (arb_hypgeom_beta_lower), whose cost
+//    hardly depends on the parameters, where the others would take longer.
+// The ratio of consecutive series terms tends monotonically to x (or 1 - x), so
+// the truncated tail is bounded by a geometric series in the largest remaining
+// ratio.  The others follow from a recurrence whose terms are all positive, so
+// that it loses no relative accuracy: for first parameters the anchor is the
+// top, A = a + count - 1, and
+//   B_x(a, b) = ((a + b) B_x(a + 1, b) + x^a (1-x)^b) / a   (downwards),
+// for second parameters the anchor is the bottom, B = b, and
+//   B_x(a, b + 1) = (b B_x(a, b) + x^a (1-x)^b) / (a + b)   (upwards).
+//
+// Cost.  Work is counted in units of about a nanosecond of one core here, by a
+// model of each method fitted to measured times (series: 190 + 10 L a summed
+// term, 10 a term followed in double precision to find the cut, and
+// 25000 + 3000 L for the powers and bounds of an evaluation, L the precision in
+// limbs; continuation: its planned path, beta_continuation.h; Arb's function:
+// (5 L + L^2) 10^6, its worst case over shapes from 1e3 to 2e9 in the bulk).
+// The caller gives an allowance; the method is chosen by the model, and an
+// evaluation that would exceed the allowance stops early.
 //
 // Accuracy: Arb ball arithmetic; each result is a ball that contains the true
 // integral for every point of the ball x.  The parameters are exact rationals, so
 // that a + k is exactly the intended value whatever doubles a came from.
-// Bad input: when both series would need more than kMaximumTerms terms (very
-// large parameters), `evaluate` returns false and the results are meaningless;
-// the caller declines.
+// Bad input: when no method fits the allowance, `evaluate` returns false and the
+// results are meaningless; the caller declines.
 
+#include <optional>
 #include <span>
 
 #include "exact/ball.h"
+#include "exact/beta_continuation.h"
 
 namespace gcrcrit::exact {
 
 class IncompleteBetaLadder {
  public:
-  // The series length beyond which an evaluation gives up.
-  static constexpr slong kMaximumTerms = 100000;
+  enum class Rung { kFirstParameter, kSecondParameter };
 
-  IncompleteBetaLadder(const Rational& a, const Rational& b, int count);
+  IncompleteBetaLadder(const Rational& a, const Rational& b, int count,
+                       Rung rung = Rung::kFirstParameter);
 
   // Writes B_x(a + k, b) to integrals[k] for k < count; every point of the ball x
-  // must lie strictly between 0 and 1.  Returns false when the series is too long.
-  bool evaluate(std::span<Ball> integrals, const Ball& x, slong prec);
+  // must lie strictly between 0 and 1.  Returns false when the evaluation would
+  // take more than `allowance` units of work.
+  // For second parameters integrals[k] is B_x(a, b + k).
+  bool evaluate(std::span<Ball> integrals, const Ball& x, slong prec, double allowance);
 
-  // The number of series terms the last evaluation summed (its main cost).
-  slong last_terms() const { return last_terms_; }
+  // The units of work the last evaluation took (or had taken when it stopped).
+  double last_work() const { return last_work_; }
 
  private:
   const Ball& complete_beta(slong prec);
+  bool anchor_by_series(Ball& anchor, const Ball& x, const Ball& complement, const Ball& weight,
+                        slong prec, double allowance);
+  std::optional<BetaContinuation::Path> plan_continuation(const Ball& x, const Ball& complement,
+                                                          slong prec);
+  bool anchor_by_continuation(Ball& anchor, const Ball& x, const Ball& complement,
+                              const BetaContinuation::Path& path, slong prec);
+  void anchor_by_arb(Ball& anchor, const Ball& x, slong prec);
+  void descend_first_parameters(std::span<Ball> integrals, const Ball& x, Ball& weight,
+                                slong prec) const;
+  void ascend_second_parameters(std::span<Ball> integrals, const Ball& complement, Ball& weight,
+                                slong prec) const;
 
   int count_;
-  Rational top_a_;  // A = a + count - 1
-  Rational b_;
-  Rational top_a_plus_b_;
-  Rational top_a_plus_1_;
-  Rational b_plus_1_;
-  Ball complete_beta_;  // B(A, b), kept for the precision it was computed at
+  Rung rung_;
+  Rational anchor_a_;  // A
+  Rational anchor_b_;  // B
+  Rational anchor_a_plus_b_;
+  Rational anchor_a_plus_1_;
+  Rational anchor_b_plus_1_;
+  // Made when first needed: B_x(A, B) at or below the mode, B_(1-x)(B, A)
+  // above it.
+  std::optional<BetaContinuation> direct_continuation_;
+  std::optional<BetaContinuation> reflected_continuation_;
+  Ball complete_beta_;  // B(A, B), kept for the precision it was computed at
   slong complete_beta_prec_ = 0;
-  slong last_terms_ = 0;
+  double last_work_ = 0.0;
 };
 
 }  // namespace gcrcrit::exact

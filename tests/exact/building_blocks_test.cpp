@@ -15,6 +15,9 @@
 namespace gcrcrit::exact {
 namespace {
 
+// More work than any case here takes.
+constexpr double kAmpleWork = 1.0e12;
+
 using IntegerMatrix = std::vector<std::vector<std::int64_t>>;
 
 // Pf by expansion along the first row:
@@ -124,7 +127,7 @@ TEST(IncompleteBetaLadder, AgreesWithArbsIncompleteBeta) {
     std::vector<Ball> integrals(static_cast<std::size_t>(c.count));
     Ball x;
     arb_set_d(x, c.x);
-    ASSERT_TRUE(ladder.evaluate(integrals, x, kPrec)) << c.label;
+    ASSERT_TRUE(ladder.evaluate(integrals, x, kPrec, kAmpleWork)) << c.label;
     const Rational b(c.b);
     for (int k = 0; k < c.count; ++k) {
       Ball a, b_ball, reference;
@@ -138,13 +141,14 @@ TEST(IncompleteBetaLadder, AgreesWithArbsIncompleteBeta) {
   }
 }
 
-TEST(IncompleteBetaLadder, GivesUpOnSeriesBeyondItsLength) {
-  // Both series need millions of terms here.
+TEST(IncompleteBetaLadder, GivesUpBeyondItsAllowance) {
+  // Both series need some 10^6 terms here, the continuation some 10^6 units.
   IncompleteBetaLadder ladder(Rational(1.0e9), Rational(1.0e9), 1);
   std::vector<Ball> integrals(1);
   Ball x;
   arb_set_d(x, 0.5);
-  EXPECT_FALSE(ladder.evaluate(integrals, x, 128));
+  EXPECT_FALSE(ladder.evaluate(integrals, x, 128, 1.0e4));
+  EXPECT_LE(ladder.last_work(), 1.0e4);
 }
 
 }  // namespace

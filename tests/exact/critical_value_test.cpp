@@ -210,16 +210,10 @@ TEST(ExactCriticalValue, DeclinesPromptly) {
     double alpha;
   };
   const Case cases[] = {
-      {{151, 0.0, 1.0}, 0.05},
-      {{1000, 0.0, 1.0}, 0.05},
-      {{2, 1e300, 1.0}, 0.05},
-      {{2, 0.0, 2147483647.0}, 0.05},
-      {{2, 0.0, 1.0}, 0.0},
-      {{2, 0.0, 1.0}, 1.0},
-      {{2, 0.0, 1.0}, nan},
-      {{2, 0.0, 1.0}, -0.05},
-      // Accepted, but the incomplete beta series are far too long.
-      {{10, 1.0e7, 1.0e7}, 0.05},
+      {{151, 0.0, 1.0}, 0.05}, {{1000, 0.0, 1.0}, 0.05},
+      {{2, 1e300, 1.0}, 0.05}, {{2, 0.0, 2.0 * kMaximumShape}, 0.05},
+      {{2, 0.0, 1.0}, 0.0},    {{2, 0.0, 1.0}, 1.0},
+      {{2, 0.0, 1.0}, nan},    {{2, 0.0, 1.0}, -0.05},
   };
   for (const auto& c : cases) {
     const auto start = std::chrono::steady_clock::now();

@@ -19,7 +19,7 @@ constexpr slong kPrec = 256;
 Ball probability_at(LargestRootDistribution& distribution, double x, slong prec = kPrec) {
   Ball point, probability;
   arb_set_d(point, x);
-  EXPECT_TRUE(distribution.evaluate(probability, point, prec));
+  EXPECT_TRUE(distribution.evaluate(probability, point, prec, 1.0e12));
   return probability;
 }
 
@@ -122,7 +122,7 @@ TEST(ExactDistributionInterface, EnclosesAndDeclines) {
   const Parameters declined[] = {
       {0, 0.0, 1.0},   {151, 0.0, 1.0},
       {2, -1.0, 1.0},  {2, 0.0, -1.0},
-      {2, 1e300, 1.0}, {2, 0.0, 2147483647.0},
+      {2, 1e300, 1.0}, {2, 0.0, 2.0 * kMaximumShape},
       {2, nan, 1.0},   {2, 0.0, std::numeric_limits<double>::infinity()}};
   for (const auto& parameters : declined) {
     EXPECT_FALSE(accepts(parameters)) << parameters.s << " " << parameters.m << " " << parameters.n;
