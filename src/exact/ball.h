@@ -12,7 +12,21 @@
 #include <arb_mat.h>
 #include <flint/fmpq.h>
 
+#include <cmath>
+
 namespace gcrcrit::exact {
+
+// Extra bits of working precision for a quantity formed as the exponential of a
+// sum of this magnitude (log-gammas of huge shapes, logarithms times huge
+// exponents): the exponential turns the absolute error of the sum into a
+// relative one, some 2^-prec |sum|.
+inline slong exponent_guard_bits(double magnitude) {
+  if (!(magnitude > 1.0)) return 0;
+  if (!std::isfinite(magnitude)) return 1024;
+  int exponent = 0;
+  std::frexp(magnitude, &exponent);
+  return exponent + 2;
+}
 
 class Ball {
  public:

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "exact/incomplete_beta.h"
 #include "runtime/elementary.h"
 
 namespace gcrcrit::exact {
@@ -275,8 +276,12 @@ bool BetaContinuation::evaluate(Ball& integral, const Ball& x, const Path& path,
       arb_set_d(to, path.knots[j]);
     }
     if (!step(ratio, from, to, prec)) return false;
-    // Knots are exact doubles; the target is kept only when it is one.
-    if (!last || (arb_is_exact(x) && arf_equal_d(arb_midref(x.get()), path.knots[j]))) {
+    // Knots are exact doubles; the target is kept only when it is one.  Near a
+    // crude start the enclosure is still wide (the damping is not complete):
+    // such knots would only pass their width on.
+    const bool exact_knot =
+        !last || (arb_is_exact(x) && arf_equal_d(arb_midref(x.get()), path.knots[j]));
+    if (exact_knot && arb_rel_accuracy_bits(ratio) >= target_prec) {
       Ball kept;
       arb_set(kept, ratio);
       known_.insert_or_assign(path.knots[j], std::move(kept));
@@ -285,14 +290,12 @@ bool BetaContinuation::evaluate(Ball& integral, const Ball& x, const Path& path,
   }
 
   // B_x = R(x) x^a (1 - x)^b
-  Ball a, b, one, weight, scratch;
+  Ball a, b, one, weight, complement;
   arb_one(one);
   arb_set_fmpq(a, a_, prec);
   arb_set_fmpq(b, b_, prec);
-  arb_pow(weight, x, a, prec);
-  arb_sub(scratch, one, x, prec);
-  arb_pow(scratch, scratch, b, prec);
-  arb_mul(weight, weight, scratch, prec);
+  arb_sub(complement, one, x, prec);
+  weight_of(weight, x, complement, a, b, prec);
   arb_mul(integral, ratio, weight, target_prec);
   return true;
 }

@@ -10,7 +10,7 @@
 //   p(x) R' + q(x) R = 1,  p(x) = x (1 - x),  q(x) = a - (a + b) x,
 // a linear equation whose homogeneous solution 1 / f is least at the mode
 // a / (a + b).  Method:
-//  - Start from the nearest point below x where R is already known at this
+//  - Start from the nearest point below x where R is already known to this
 //    precision (the knots of earlier paths are kept), or else at x_0 below x
 //    where f(x_0) / f(x) < 2^-(prec + 24), with the crude enclosure
 //    1/a <= R(x_0) <= 1 / (a (1 - rho)) from the series of B_x with positive

@@ -1,5 +1,6 @@
 #include "exact/distribution.h"
 
+#include <cmath>
 #include <cstddef>
 
 #include "exact/pfaffian.h"
@@ -98,8 +99,12 @@ void LargestRootDistribution::log_normalising_constant(Ball& log_k, slong prec) 
 
 const Ball& LargestRootDistribution::normalising_constant(slong prec) {
   if (constant_prec_ == prec) return constant_;
+  // The log-gammas sum to less than 64 s (m + n + s + 3) in magnitude.
+  const double shapes = std::fabs(fmpq_get_d(m_)) + std::fabs(fmpq_get_d(n_));
+  const slong guarded =
+      prec + exponent_guard_bits(64.0 * s_ * (shapes + static_cast<double>(s_) + 3.0));
   Ball log_k;
-  log_normalising_constant(log_k, prec);
+  log_normalising_constant(log_k, guarded);
   arb_exp(constant_, log_k, prec);
   constant_prec_ = prec;
   return constant_;

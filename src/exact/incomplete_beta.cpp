@@ -177,6 +177,23 @@ constexpr long kScaleMargin = 4;
 
 }  // namespace
 
+void weight_of(Ball& weight, const Ball& x, const Ball& complement, const Ball& a, const Ball& b,
+               slong prec) {
+  const double x_estimate = arf_get_d(arb_midref(x.get()), ARF_RND_NEAR);
+  const double complement_estimate = arf_get_d(arb_midref(complement.get()), ARF_RND_NEAR);
+  double magnitude = HUGE_VAL;
+  if (x_estimate > 0.0 && complement_estimate > 0.0) {
+    magnitude =
+        std::fabs(arf_get_d(arb_midref(a.get()), ARF_RND_UP) * math::log(x_estimate)) +
+        std::fabs(arf_get_d(arb_midref(b.get()), ARF_RND_UP) * math::log(complement_estimate));
+  }
+  const slong guarded = prec + exponent_guard_bits(magnitude);
+  Ball power;
+  arb_pow(weight, x, a, guarded);
+  arb_pow(power, complement, b, guarded);
+  arb_mul(weight, weight, power, prec);
+}
+
 IncompleteBetaLadder::IncompleteBetaLadder(const Rational& a, const Rational& b, int count,
                                            Rung rung)
     : count_(count),
@@ -189,15 +206,17 @@ IncompleteBetaLadder::IncompleteBetaLadder(const Rational& a, const Rational& b,
 
 const Ball& IncompleteBetaLadder::complete_beta(slong prec) {
   if (complete_beta_prec_ != prec) {
+    // lgamma(z) < 64 z for z < 2^64.
+    const slong guarded = prec + exponent_guard_bits(64.0 * (fmpq_get_d(anchor_a_plus_b_) + 2.0));
     Ball a, b, sum, scratch;
-    arb_set_fmpq(a, anchor_a_, prec);
-    arb_set_fmpq(b, anchor_b_, prec);
-    arb_add(sum, a, b, prec);
-    arb_lgamma(complete_beta_, a, prec);
-    arb_lgamma(scratch, b, prec);
-    arb_add(complete_beta_, complete_beta_, scratch, prec);
-    arb_lgamma(scratch, sum, prec);
-    arb_sub(complete_beta_, complete_beta_, scratch, prec);
+    arb_set_fmpq(a, anchor_a_, guarded);
+    arb_set_fmpq(b, anchor_b_, guarded);
+    arb_add(sum, a, b, guarded);
+    arb_lgamma(complete_beta_, a, guarded);
+    arb_lgamma(scratch, b, guarded);
+    arb_add(complete_beta_, complete_beta_, scratch, guarded);
+    arb_lgamma(scratch, sum, guarded);
+    arb_sub(complete_beta_, complete_beta_, scratch, guarded);
     arb_exp(complete_beta_, complete_beta_, prec);
     complete_beta_prec_ = prec;
   }
@@ -345,10 +364,7 @@ bool IncompleteBetaLadder::evaluate(std::span<Ball> integrals, const Ball& x, sl
   arb_set_fmpq(a, anchor_a_, prec);
   arb_set_fmpq(b, anchor_b_, prec);
 
-  // weight = x^A (1 - x)^B
-  arb_pow(weight, x, a, prec);
-  arb_pow(scratch, complement, b, prec);
-  arb_mul(weight, weight, scratch, prec);
+  weight_of(weight, x, complement, a, b, prec);
 
   // The series where one is short; otherwise the cheaper of the continuation
   // and Arb's function.

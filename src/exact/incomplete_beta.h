@@ -58,6 +58,11 @@
 
 namespace gcrcrit::exact {
 
+// x^a (1-x)^b with complement = 1 - x, to the relative accuracy of the working
+// precision whatever the magnitude of a log x + b log(1 - x).
+void weight_of(Ball& weight, const Ball& x, const Ball& complement, const Ball& a, const Ball& b,
+               slong prec);
+
 class IncompleteBetaLadder {
  public:
   enum class Rung { kFirstParameter, kSecondParameter };

@@ -1,14 +1,17 @@
-// The two building blocks of the exact distribution: the ball Pfaffian and the
-// incomplete beta ladder, each against an independent reference.
+// The building blocks of the exact distribution: the ball Pfaffian, the
+// incomplete beta ladder and its continuation for huge shapes, each against an
+// independent reference.
 
 #include <arb_hypgeom.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "exact/ball.h"
+#include "exact/beta_continuation.h"
 #include "exact/incomplete_beta.h"
 #include "exact/pfaffian.h"
 
@@ -100,7 +103,10 @@ struct LadderCase {
   const char* label;
   double a, b, x;
   int count;
+  IncompleteBetaLadder::Rung rung = IncompleteBetaLadder::Rung::kFirstParameter;
 };
+
+using Rung = IncompleteBetaLadder::Rung;
 
 TEST(IncompleteBetaLadder, AgreesWithArbsIncompleteBeta) {
   const LadderCase cases[] = {
@@ -120,25 +126,75 @@ TEST(IncompleteBetaLadder, AgreesWithArbsIncompleteBeta) {
       {"large", 10000.0, 10000.0, 0.5, 2},
       // x one ulp of 1 below 1: the complement must come from the ball.
       {"next to one", 2.0, 0.001, 1.0 - 0x1p-53, 2},
+      // Ladders of second parameters, upwards from B_x(a, b).
+      {"second, small x", 3.0, 11.0, 0.05, 4, Rung::kSecondParameter},
+      {"second, large x", 0.5, 2.5, 0.97, 6, Rung::kSecondParameter},
+      // Huge first parameter next to 1: the complement series is cut after a
+      // few terms.
+      {"second, huge a", 1.0e9, 3.0, 1.0 - 2.0e-9, 5, Rung::kSecondParameter},
+      // Far beyond the bulk: the complement is negligible against B(a, b).
+      {"saturated", 2.0, 2147483647.0, 5.0e-6, 3},
+      // Both huge: the continuation, directly below the mode and for the
+      // complement above it.
+      {"both huge, below", 1.0e9, 1.0e9, 0.49999, 3},
+      {"both huge, above", 1.0e9, 2.0e9, 0.33335, 3, Rung::kSecondParameter},
   };
   constexpr slong kPrec = 128;
   for (const auto& c : cases) {
-    IncompleteBetaLadder ladder(Rational(c.a), Rational(c.b), c.count);
+    IncompleteBetaLadder ladder(Rational(c.a), Rational(c.b), c.count, c.rung);
     std::vector<Ball> integrals(static_cast<std::size_t>(c.count));
     Ball x;
     arb_set_d(x, c.x);
     ASSERT_TRUE(ladder.evaluate(integrals, x, kPrec, kAmpleWork)) << c.label;
-    const Rational b(c.b);
+    // Some 10^6 series terms would take over 2e8 units.
+    EXPECT_LT(ladder.last_work(), 5.0e7) << c.label;
+    const bool first = c.rung == Rung::kFirstParameter;
     for (int k = 0; k < c.count; ++k) {
       Ball a, b_ball, reference;
-      arb_set_fmpq(a, Rational(c.a).plus(k), 2 * kPrec);
-      arb_set_fmpq(b_ball, b, 2 * kPrec);
+      arb_set_fmpq(a, Rational(c.a).plus(first ? k : 0), 2 * kPrec);
+      arb_set_fmpq(b_ball, Rational(c.b).plus(first ? 0 : k), 2 * kPrec);
       arb_hypgeom_beta_lower(reference, a, b_ball, x, 0, 2 * kPrec);
       const Ball& integral = integrals[static_cast<std::size_t>(k)];
       EXPECT_TRUE(arb_overlaps(integral, reference)) << c.label << ", k = " << k;
       EXPECT_GE(arb_rel_accuracy_bits(integral), 100) << c.label << ", k = " << k;
     }
   }
+}
+
+// The continuation alone, along fresh paths, from the knots of earlier ones
+// (above and below them), and to a ball x: always within the reference, and
+// to nearly the full precision.
+TEST(BetaContinuation, AgreesWithArbsIncompleteBeta) {
+  struct Shapes {
+    double a, b;
+  };
+  for (const Shapes shapes : {Shapes{1.0e7, 1.0e7}, Shapes{1.0e9, 1.0e7}, Shapes{5.0e5, 2.0e6}}) {
+    const double mode = shapes.a / (shapes.a + shapes.b);
+    const double width = std::sqrt(mode * (1.0 - mode) / (shapes.a + shapes.b));
+    for (slong prec : {slong{128}, slong{512}}) {
+      BetaContinuation continuation{Rational(shapes.a), Rational(shapes.b)};
+      for (double offset : {-3.0, 0.0, -20.0, -2.5, -3.0}) {
+        Ball x, integral, a, b, reference;
+        arb_set_d(x, mode + offset * width);
+        if (offset == -2.5) mag_set_d(arb_radref(x.get()), 1e-3 * width);
+        const auto path = continuation.plan(mode + offset * width, prec);
+        ASSERT_TRUE(path);
+        ASSERT_TRUE(continuation.evaluate(integral, x, *path, prec));
+        arb_set_d(a, shapes.a);
+        arb_set_d(b, shapes.b);
+        arb_hypgeom_beta_lower(reference, a, b, x, 0, prec + 64);
+        EXPECT_TRUE(arb_overlaps(integral, reference)) << shapes.a << " " << offset;
+        if (offset != -2.5) {
+          EXPECT_GE(arb_rel_accuracy_bits(integral), prec - 16) << offset;
+        }
+      }
+    }
+  }
+  // Above the mode, and outside (0, 1), it does not apply.
+  const BetaContinuation continuation{Rational(1.0e7), Rational(1.0e7)};
+  EXPECT_FALSE(continuation.plan(0.5001, 128));
+  EXPECT_FALSE(continuation.plan(0.0, 128));
+  EXPECT_FALSE(continuation.plan(-0.5, 128));
 }
 
 TEST(IncompleteBetaLadder, GivesUpBeyondItsAllowance) {

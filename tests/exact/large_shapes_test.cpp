@@ -1,0 +1,218 @@
+// The exact engine at huge shape parameters: n up to 2^31 - 1, m up to 1e12.
+//
+// References: for two roots the distribution has closed forms, from integrating
+// the ordered density directly,
+//   m = 0:  P(x) = 1 - (2n + 3) x (1-x)^(n+1) - (1-x)^(2n+3),
+//   n = 0:  P(x) = x^(2m+3),
+// which hold for real shapes and check both bases of the Pfaffian (below and
+// above x = 1/2) and every method of the incomplete beta integrals.
+
+#include <arb.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "exact/ball.h"
+#include "exact/distribution.h"
+#include "exact/exact.h"
+#include "runtime/line_writer.h"
+
+namespace gcrcrit::exact {
+namespace {
+
+constexpr slong kPrec = 256;
+
+// 1 - (2n + 3) x (1-x)^(n+1) - (1-x)^(2n+3)
+void two_roots_m_zero(Ball& p, const Ball& x, double n, slong prec) {
+  Ball one, y, power, term, shape;
+  arb_one(one);
+  arb_sub(y, one, x, prec);
+  arb_set_d(shape, n);
+  arb_add_si(term, shape, 1, prec);
+  arb_pow(power, y, term, prec);
+  arb_mul(term, power, x, prec);
+  arb_mul_2exp_si(shape, shape, 1);
+  arb_add_si(shape, shape, 3, prec);
+  arb_mul(term, term, shape, prec);
+  arb_pow(power, y, shape, prec);
+  arb_sub(p, one, term, prec);
+  arb_sub(p, p, power, prec);
+}
+
+// x^(2m + 3)
+void two_roots_n_zero(Ball& p, const Ball& x, double m, slong prec) {
+  Ball exponent;
+  arb_set_d(exponent, m);
+  arb_mul_2exp_si(exponent, exponent, 1);
+  arb_add_si(exponent, exponent, 3, prec);
+  arb_pow(p, x, exponent, prec);
+}
+
+struct ClosedFormCase {
+  double shape;  // n for m = 0, m for n = 0
+  double x;
+};
+
+TEST(LargeShapes, TwoRootsFollowTheClosedForms) {
+  // m = 0: the bulk at n x of a few units; points below and far above it.
+  const ClosedFormCase m_zero[] = {
+      {1.0e8, 5.37e-8},        {1.0e8, 1.0e-9},
+      {1.0e8, 1.0e-6},         {1.0e8, 0.6},
+      {2147483647.0, 2.5e-9},  {2147483647.0, 5.0e-6},
+      {2147483647.0, 2.0e-10}, {1.0e5 + 0.25, 3.0e-5},
+  };
+  for (const auto& c : m_zero) {
+    LargestRootDistribution distribution(2, 0.0, c.shape);
+    Ball x, probability, reference;
+    arb_set_d(x, c.x);
+    ASSERT_TRUE(distribution.evaluate(probability, x, kPrec, 1.0e12));
+    two_roots_m_zero(reference, x, c.shape, 2 * kPrec);
+    EXPECT_TRUE(arb_overlaps(probability, reference)) << "n " << c.shape << " x " << c.x;
+    EXPECT_GE(arb_rel_accuracy_bits(probability), 150) << "n " << c.shape << " x " << c.x;
+  }
+  // n = 0: the bulk at m (1 - x) of a few units.
+  const ClosedFormCase n_zero[] = {
+      {1.0e9, 1.0 - 2.5e-11},  {1.0e9, 1.0 - 1.0e-9},  {1.0e9, 0.4},
+      {1.0e12, 1.0 - 3.0e-14}, {1.0e5 - 0.5, 0.99999},
+  };
+  for (const auto& c : n_zero) {
+    LargestRootDistribution distribution(2, c.shape, 0.0);
+    Ball x, probability, reference;
+    arb_set_d(x, c.x);
+    ASSERT_TRUE(distribution.evaluate(probability, x, kPrec, 1.0e12));
+    two_roots_n_zero(reference, x, c.shape, 2 * kPrec);
+    EXPECT_TRUE(arb_overlaps(probability, reference)) << "m " << c.shape << " x " << c.x;
+    // Far below the bulk (x = 0.4) P is about 1e-800000000: only absolute
+    // accuracy counts there.
+    if (c.x > 0.5) {
+      EXPECT_GE(arb_rel_accuracy_bits(probability), 150) << "m " << c.shape << " x " << c.x;
+    }
+  }
+}
+
+// The root of a closed form by Newton's method at 256 bits, then the nearest
+// double: an independent reference for the proven double of the engine.
+double nearest_root(void (*form)(Ball&, const Ball&, double, slong), double shape, double alpha,
+                    double start) {
+  Ball x, low, high, p_low, p_high, level, step, width;
+  arb_set_d(x, start);
+  arb_one(level);
+  arb_set_d(step, alpha);
+  arb_sub(level, level, step, kPrec);
+  for (int i = 0; i < 60; ++i) {
+    // Secant on a bracket of relative width 2^-100 around x: the derivative.
+    arb_set_arf(x, arb_midref(x.get()));
+    arb_mul_2exp_si(width, x, -100);
+    arb_sub(low, x, width, kPrec);
+    arb_add(high, x, width, kPrec);
+    form(p_low, low, shape, kPrec);
+    form(p_high, high, shape, kPrec);
+    arb_sub(step, p_high, p_low, kPrec);
+    arb_div(step, step, width, kPrec);
+    arb_mul_2exp_si(step, step, -1);  // P'(x)
+    form(p_low, x, shape, kPrec);
+    arb_sub(p_low, p_low, level, kPrec);
+    arb_div(p_low, p_low, step, kPrec);
+    arb_sub(x, x, p_low, kPrec);
+  }
+  return arf_get_d(arb_midref(x.get()), ARF_RND_NEAR);
+}
+
+TEST(LargeShapes, CriticalValuesAreTheNearestDoublesOfTheClosedForms) {
+  struct Case {
+    Parameters parameters;
+    double shape;
+    void (*form)(Ball&, const Ball&, double, slong);
+    double start;
+  };
+  const Case cases[] = {
+      {{2, 0.0, 1.0e8}, 1.0e8, two_roots_m_zero, 5.37e-8},
+      {{2, 0.0, 2147483647.0}, 2147483647.0, two_roots_m_zero, 2.5e-9},
+      {{2, 1.0e9, 0.0}, 1.0e9, two_roots_n_zero, 1.0 - 2.56e-11},
+  };
+  for (const auto& c : cases) {
+    const double reference = nearest_root(c.form, c.shape, 0.05, c.start);
+    EXPECT_EQ(critical_value(c.parameters, 0.05), reference) << "shape " << c.shape;
+  }
+}
+
+// The requests of the dialog with huge shapes: the classic value (what the
+// classic search prints) is kept where it is proven within 0.001, and the
+// proven five decimals stand ready otherwise.
+TEST(LargeShapes, ValidatesClassicValuesAndRoundsTheExactOnes) {
+  struct Case {
+    Parameters parameters;
+    double classic;
+    Validation verdict;
+    const char* rounded;
+    double exact;  // the exact critical value, to the digits given
+  };
+  const Case cases[] = {
+      // 1/4096 from the classic search is within 0.001 of a root near 0.
+      {{2, 0.0, 1.0e8}, 0.000244140625, Validation::kValid, "     0.00000", 5.3701724571e-8},
+      {{2, 0.0, 2147483647.0}, 0.000244140625, Validation::kValid, "     0.00000", 2.5006815204e-9},
+      {{10, 2.0, 1.0e6}, 0.000244140625, Validation::kValid, "     0.00003", 2.6470236104e-5},
+      // The classic search ends at 1.
+      {{5, 0.0, 1.0e7}, 1.0, Validation::kInvalid, "     0.00000", 1.1977133353e-6},
+      {{3, 1.0e5, 10.0}, 1.0, Validation::kValid, "     0.99996", 0.99995659787},
+  };
+  for (const auto& c : cases) {
+    const std::string label = "s " + std::to_string(c.parameters.s) + " m " +
+                              std::to_string(c.parameters.m) + " n " +
+                              std::to_string(c.parameters.n);
+    EXPECT_EQ(validate(c.parameters, 0.05, c.classic), c.verdict) << label;
+    const auto rounded = rounded_critical_value(c.parameters, 0.05);
+    ASSERT_TRUE(rounded) << label;
+    EXPECT_EQ(console::fixed_field(*rounded, 12, 5), c.rounded) << label;
+    const auto exact = critical_value(c.parameters, 0.05);
+    ASSERT_TRUE(exact) << label;
+    EXPECT_NEAR(*exact, c.exact, 1e-10 * c.exact) << label;
+  }
+}
+
+// For m -> infinity, m (1 - largest root) tends to the smallest root of a
+// Laguerre ensemble, with corrections of the order (n + s) / m: a sanity check
+// of two shapes that take different methods (series near 1 at m = 1e5, the
+// same series far closer to 1 at m = 1e9).
+TEST(LargeShapes, ScaleLikeTheLaguerreLimit) {
+  const auto moderate = critical_value({3, 1.0e5, 10.0}, 0.05);
+  const auto huge = critical_value({3, 1.0e9, 10.0}, 0.05);
+  ASSERT_TRUE(moderate && huge);
+  const double scaled_moderate = 1.0e5 * (1.0 - *moderate);
+  const double scaled_huge = 1.0e9 * (1.0 - *huge);
+  EXPECT_NEAR(scaled_moderate / scaled_huge, 1.0, 2e-3);
+}
+
+// The lower-tail bounds are bounds (never below P), and far below the bulk,
+// where the Pfaffian needs thousands of bits, the packing bound is nearly tight.
+TEST(LargeShapes, LowerTailBoundsHoldAndDecideFarBelowTheBulk) {
+  struct Case {
+    int s;
+    double m, n, x;
+  };
+  const Case cases[] = {
+      {2, 0.0, 1.0, 0.3},     {3, 1.0, 10.0, 0.05}, {5, 0.0, 1.0e7, 5.0e-8}, {10, 5.0, 100.0, 0.03},
+      {30, 1.0e4, 2.0, 0.99}, {3, -0.5, 1.0, 0.01}, {4, 2.0, -0.5, 0.2},
+  };
+  for (const auto& c : cases) {
+    LargestRootDistribution distribution(c.s, c.m, c.n);
+    Ball x, probability, bound;
+    arb_set_d(x, c.x);
+    ASSERT_TRUE(distribution.evaluate(probability, x, 4096, 1.0e12));
+    ASSERT_GE(arb_rel_accuracy_bits(probability), 30) << "s " << c.s;
+    ASSERT_TRUE(distribution.lower_tail_bound(bound, x)) << "s " << c.s;
+    EXPECT_FALSE(arb_lt(bound, probability)) << "s " << c.s << " m " << c.m << " x " << c.x;
+  }
+  // P = 1.25e-1240 at s = 30, m = 1e4, n = 2, x = 0.99: within a factor 10.
+  LargestRootDistribution distribution(30, 1.0e4, 2.0);
+  Ball x, bound, limit;
+  arb_set_d(x, 0.99);
+  ASSERT_TRUE(distribution.lower_tail_bound(bound, x));
+  arb_set_str(limit, "1.3e-1239", 64);
+  EXPECT_TRUE(arb_lt(bound, limit));
+  // Where the Pfaffian cannot decide within its precision cap (s = 100).
+  EXPECT_EQ(compare_with_level({100, 1.0e4, 2.0}, 0.99, 0.05), Comparison::kBelow);
+}
+
+}  // namespace
+}  // namespace gcrcrit::exact
