@@ -30,6 +30,22 @@ double pfaffian_cost(double order_cubed, slong prec) {
   return order_cubed * (18.0 + 2.5 * limbs + 0.1 * limbs * limbs) + kFixedUnits;
 }
 
+// Where both shapes are large the roots crowd into a bulk of relative width
+// about 1/sqrt(min(m, n)), where the functions of either basis hardly differ:
+// the Pfaffian loses some 0.95 s (log2(min(m, n)) - 4) bits more (fitted to
+// s from 2 to 30 and shapes from 1e3 to 1e9; for the shapes up to 25 of common
+// requests it rounds away in the whole limbs).
+constexpr double kConcentrationBitsPerRoot = 0.95;
+constexpr double kConcentrationThreshold = 4.0;
+constexpr double kLogTwo = 0x1.62e42fefa39efp-1;
+slong concentration_bits(const Parameters& parameters) {
+  const double smaller = std::min(parameters.m, parameters.n);
+  if (!(smaller > 1.0)) return 0;
+  const double excess = math::log(smaller) / kLogTwo - kConcentrationThreshold;
+  if (excess <= 0.0) return 0;
+  return static_cast<slong>(kConcentrationBitsPerRoot * parameters.s * excess);
+}
+
 slong whole_limbs(slong bits) {
   return (bits + kLimbBits - 1) / kLimbBits * kLimbBits;
 }
@@ -43,7 +59,8 @@ bool negligible_radius(const Ball& ball) {
 Evaluator::Evaluator(const Parameters& parameters)
     : distribution_(parameters.s, parameters.m, parameters.n),
       order_cubed_(math::pow(static_cast<double>(parameters.s + parameters.s % 2), 3.0)),
-      base_prec_(whole_limbs(8 * static_cast<slong>(parameters.s) + kTargetBits)),
+      base_prec_(whole_limbs(8 * static_cast<slong>(parameters.s) + kTargetBits +
+                             concentration_bits(parameters))),
       maximum_prec_(whole_limbs(2 * base_prec_ + 512)) {}
 
 bool Evaluator::evaluate(Ball& probability, const Ball& x, slong prec) {
