@@ -13,6 +13,11 @@
 // Validation is timed on a classic-looking result: the exact critical value
 // rounded to the 1/4096 grid of the classic search, which is what a right
 // classic result looks like.
+//
+// The huge-shape grid (HugeShapes/...) has the same budgets, over shapes up to
+// n = 2^31 - 1 and m = 1e12: (m, n) in {(0, 1e8), (0, 2^31 - 1), (2, 1e6),
+// (1e3, 1e9), (1e5, 10), (1e9, 1), (1e12, 1e7), (1e7, 1e7), (1e9, 1e9)},
+// alpha 0.05.
 
 #include <benchmark/benchmark.h>
 
@@ -33,6 +38,17 @@ struct Request {
   Parameters parameters;
   double alpha;
 };
+
+std::vector<Request> huge_shape_grid(int s) {
+  struct Shapes {
+    double m, n;
+  };
+  const Shapes shapes[] = {{0, 1e8}, {0, 2147483647}, {2, 1e6},   {1e3, 1e9}, {1e5, 10},
+                           {1e9, 1}, {1e12, 1e7},     {1e7, 1e7}, {1e9, 1e9}};
+  std::vector<Request> grid;
+  for (const Shapes& shape : shapes) grid.push_back({{s, shape.m, shape.n}, 0.05});
+  return grid;
+}
 
 std::vector<Request> request_grid(int s) {
   const bool sparse = s >= 50;
@@ -74,15 +90,14 @@ void run_grid(benchmark::State& state, const std::vector<Request>& grid,
   state.counters["unanswered"] = static_cast<double>(failures);
 }
 
-void register_validation(int s) {
-  const auto grid = request_grid(s);
+void register_validation(const std::string& name, const std::vector<Request>& grid) {
   // The classic-looking results, computed before timing.
   std::vector<double> classic;
   for (const Request& request : grid) {
     const auto exact = gcrcrit::exact::critical_value(request.parameters, request.alpha);
     classic.push_back(exact ? std::round(*exact * 4096.0) / 4096.0 : 0.5);
   }
-  benchmark::RegisterBenchmark(("Validation/s:" + std::to_string(s)).c_str(),
+  benchmark::RegisterBenchmark(name.c_str(),
                                [grid, classic](benchmark::State& state) {
                                  run_grid(state, grid, [&](const Request& r, std::size_t i) {
                                    return gcrcrit::exact::validate(r.parameters, r.alpha,
@@ -95,11 +110,11 @@ void register_validation(int s) {
       ->Iterations(static_cast<benchmark::IterationCount>(grid.size()));
 }
 
-void register_critical_value(int s, bool rounded) {
-  const auto grid = request_grid(s);
+void register_critical_value(const std::string& prefix, const std::vector<Request>& grid, int s,
+                             bool rounded) {
   const std::string name = rounded ? "RoundedCriticalValue" : "CriticalValue";
   benchmark::RegisterBenchmark(
-      (name + "/s:" + std::to_string(s)).c_str(),
+      (prefix + name + "/s:" + std::to_string(s)).c_str(),
       [grid, rounded](benchmark::State& state) {
         run_grid(state, grid, [&](const Request& r, std::size_t) {
           const auto value = rounded
@@ -114,13 +129,13 @@ void register_critical_value(int s, bool rounded) {
       ->Iterations(static_cast<benchmark::IterationCount>(grid.size()));
 }
 
-// Requests the engine declines: at once outside its domain, after its work
-// budget where it cannot certify.
+// Requests the engine declines: at once outside its domain, promptly where the
+// Pfaffian would need more than its precision cap (both shapes huge at s = 50),
+// after its work budget where it cannot certify.
 void register_declines() {
   const std::vector<Request> declined = {
-      {{151, 0.0, 1.0}, 0.05},
-      {{150, 1.0e4, 1.0e4}, 0.05},
-      {{149, 1.0e3, 0.0}, 0.05},
+      {{151, 0.0, 1.0}, 0.05},   {{50, 1.0e9, 1.0e9}, 0.05},       {{150, 1.0e4, 1.0e4}, 0.05},
+      {{149, 1.0e3, 0.0}, 0.05}, {{150, 0.0, 2147483647.0}, 0.05},
   };
   benchmark::RegisterBenchmark(
       "Decline",
@@ -137,9 +152,15 @@ void register_declines() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int s : {2, 5, 10, 20, 30}) register_validation(s);
-  for (int s : {2, 5, 10, 20, 30, 50, 100}) register_critical_value(s, true);
-  for (int s : {2, 10, 30, 100}) register_critical_value(s, false);
+  for (int s : {2, 5, 10, 20, 30}) {
+    register_validation("Validation/s:" + std::to_string(s), request_grid(s));
+  }
+  for (int s : {2, 5, 10, 20, 30, 50, 100}) register_critical_value("", request_grid(s), s, true);
+  for (int s : {2, 10, 30, 100}) register_critical_value("", request_grid(s), s, false);
+  for (int s : {2, 10, 30}) {
+    register_validation("HugeShapes/Validation/s:" + std::to_string(s), huge_shape_grid(s));
+    register_critical_value("HugeShapes/", huge_shape_grid(s), s, true);
+  }
   register_declines();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -36,14 +36,15 @@ constexpr double kLogTwo = 0x1.62e42fefa39efp-1;
 
 // The cost model of a step (units of about a nanosecond here), from the
 // measured terms of a sum, some 8 + 2.7 drift + 4 width^2 + prec / 8 with
-// drift = kappa h and width = h / sqrt(p / (a + b)), each 250 + 75 L with L the
-// precision in limbs, and the fixed cost of the damping factor (two
-// logarithms and an exponential at 64 bits).
+// drift = kappa h and width = h / sqrt(p / (a + b)), each 450 + 130 L with L the
+// precision in limbs, and 40000 for the set-up and the damping factor (two
+// logarithms and an exponential at 64 bits); within a factor 1.6 of measured
+// times for shapes from 1e5 to 1e9 and precisions from 128 to 2048 bits.
 constexpr double kLimbBits = 64.0;
 double step_units(double drift, double width, slong prec) {
   const double limbs = static_cast<double>(prec + kStepLossBits) / kLimbBits;
   const double terms = 8.0 + 2.7 * drift + 4.0 * width * width + static_cast<double>(prec) / 8.0;
-  return terms * (250.0 + 75.0 * limbs) + 5000.0;
+  return terms * (450.0 + 130.0 * limbs) + 40000.0;
 }
 
 // x_0 below x with log f(x) - log f(x_0) = (prec + guard) log 2: the gap

@@ -163,25 +163,27 @@ bool LargestRootDistribution::power_law_bound(Ball& bound, const Ball& x) {
 bool LargestRootDistribution::packing_bound(Ball& bound, const Ball& x) {
   if (fmpq_sgn(m_) < 0 || fmpq_sgn(n_) < 0) return false;
   if (!packing_constant_known_) {
-    // log (K / s!) + sum_(j<s) lgamma(1 + j/2) + lgamma(1 + (j+1)/2) - lgamma(3/2)
-    Ball term, argument, three_halves;
-    arb_set(packing_constant_, bound_log_constant());
-    arb_set_si(argument, s_ + 1);
-    arb_lgamma(term, argument, kTailBoundPrecision);
-    arb_sub(packing_constant_, packing_constant_, term, kTailBoundPrecision);
-    arb_set_si(three_halves, 3);
-    arb_mul_2exp_si(three_halves, three_halves, -1);
-    arb_lgamma(three_halves, three_halves, kTailBoundPrecision);
-    for (int j = 0; j < s_; ++j) {
-      for (int halves : {j + 2, j + 3}) {
-        arb_set_si(argument, halves);
-        arb_mul_2exp_si(argument, argument, -1);
-        arb_lgamma(term, argument, kTailBoundPrecision);
-        arb_add(packing_constant_, packing_constant_, term, kTailBoundPrecision);
-      }
-      arb_sub(packing_constant_, packing_constant_, three_halves, kTailBoundPrecision);
-    }
+    // (K / s!) L_s, with g_j = Gamma(1 + j/2) from g_0 = 1, g_1 = sqrt(pi) / 2
+    // and g_(j+2) = (1 + j/2) g_j: L_s = prod_(j<s) g_j g_(j+1) / g_1.
+    Ball log_factorial, g_previous, g_current, g_next, g_one, factor;
+    arb_set_si(log_factorial, s_ + 1);
+    arb_lgamma(log_factorial, log_factorial, kTailBoundPrecision);
+    arb_sub(packing_constant_, bound_log_constant(), log_factorial, kTailBoundPrecision);
     arb_exp(packing_constant_, packing_constant_, kTailBoundPrecision);
+    arb_const_sqrt_pi(g_one, kTailBoundPrecision);
+    arb_mul_2exp_si(g_one, g_one, -1);
+    arb_one(g_previous);
+    arb_set(g_current, g_one);
+    for (int j = 0; j < s_; ++j) {
+      arb_mul(factor, g_previous, g_current, kTailBoundPrecision);
+      arb_div(factor, factor, g_one, kTailBoundPrecision);
+      arb_mul(packing_constant_, packing_constant_, factor, kTailBoundPrecision);
+      // g_(j+2) = (1 + j/2) g_j = (j + 2) g_j / 2
+      arb_mul_si(g_next, g_previous, j + 2, kTailBoundPrecision);
+      arb_mul_2exp_si(g_next, g_next, -1);
+      arb_swap(g_previous, g_current);
+      arb_swap(g_current, g_next);
+    }
     packing_constant_known_ = true;
   }
   Ball one, m, n, complement, kappa, scratch, weight;

@@ -8,15 +8,23 @@
 // value, a critical value is the true one rounded as stated.
 //
 // Budget and declining.  The engine takes 1 <= s <= kMaximumRoots and finite
-// m, n in (-1, kMaximumShape].  The working precision starts near 8 s + 96 bits
-// (the Pfaffian loses about 6 to 8 bits per root) and grows until the question
-// is answered, up to a cap; all evaluations of one call together are bounded by
-// a work budget of some 6 to 8 s of one core (certification.h).  When a call
-// cannot certify its answer within these bounds it declines: std::nullopt or
-// kUndecided, never an uncertified value.  Median costs on one core here over
-// m in [-0.5, 25], n in [1, 100], alpha in {0.1, 0.05, 0.01}: a validation
-// 0.13 ms (s = 2), 0.3 ms (s = 10), 2.4 ms (s = 30); a critical value to five
-// decimals 0.6 ms, 2 ms, 17 ms, and 0.9 s for s = 100.
+// m, n in (-1, kMaximumShape]: every n of the dialog (up to 2^31 - 1) and m up
+// to 1e15, beyond which the critical value lies within a few ulps of 1.  The
+// working precision starts near 8 s + 96 bits (the Pfaffian loses about 6 to 8
+// bits per root), plus some 0.95 s log2(min(m, n) / 16) bits where both shapes
+// are large, and grows until the question is answered, up to a cap; all
+// evaluations of one call together are bounded by a work budget of some 6 to
+// 8 s of one core (certification.h).  When a call cannot certify its answer
+// within these bounds it declines: std::nullopt or kUndecided, never an
+// uncertified value.  Median costs on one core here over m in [-0.5, 25],
+// n in [1, 100], alpha in {0.1, 0.05, 0.01}: a validation 0.15 to 0.2 ms
+// (s = 2), 0.4 ms (s = 10), 2.3 to 3 ms (s = 30); a critical value to five
+// decimals 0.9 ms, 2 ms, 12 to 18 ms, and 0.9 s for s = 100.  Over huge shapes
+// ((m, n) from (0, 2^31 - 1) and (1e12, 1e7) to (1e9, 1e9), alpha 0.05): a
+// validation 0.35 ms, 0.6 ms, 2.2 ms (at most 70 ms), a critical value to five
+// decimals 2.6 ms, 4 ms, 23 ms (at most 0.2 s).  Every request with s <= 50 is
+// answered; s = 100 declines where both shapes exceed some 1e5, and most
+// requests with s = 150 decline, after 5 to 7 s.
 
 // Points outside [0, 1] are decided without computation: P = 0 below 0 and 1
 // above 1.
