@@ -123,6 +123,12 @@ bool Evaluator::enclose(Ball& probability, const Ball& x, slong accuracy_bits) {
   return false;
 }
 
+void Evaluator::resolve_level(double alpha) {
+  if (!(alpha > 0.0 && alpha < 0.5)) return;
+  level_bits_ = static_cast<slong>(-math::log(alpha) / kLogTwo) + 1;
+  maximum_prec_ = std::max(maximum_prec_, whole_limbs(2 * base_prec_ + 512 + level_bits_));
+}
+
 void set_level(Ball& level, double alpha) {
   Ball one, tail;
   arb_one(one);

@@ -54,6 +54,13 @@ class Evaluator {
   // Whether the work budget is spent.
   bool exhausted() const { return work_ > kWorkBudget; }
 
+  // Prepares questions about the level 1 - alpha: next to it P is 1 - alpha, and
+  // telling P from 1 - alpha, or 1 - P from alpha, takes log2(1 / alpha) bits
+  // more than relative accuracy gives, which the precision cap then allows.
+  void resolve_level(double alpha);
+  // Those bits (0 for alpha >= 1/2).
+  slong level_bits() const { return level_bits_; }
+
  private:
   static constexpr double kWorkBudget = 6.0e9;
 
@@ -64,6 +71,7 @@ class Evaluator {
   double order_cubed_;
   slong base_prec_;
   slong maximum_prec_;
+  slong level_bits_ = 0;
   double work_ = 0.0;
 };
 

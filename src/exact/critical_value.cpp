@@ -75,7 +75,8 @@ class SearchFunction {
     // upper bound of g, without the Pfaffian, which cancels there.
     const bool bounded = evaluator_.lower_tail_bound(bound, point) && arb_lt(bound, level_);
     if (bounded && arb_lt(bound, negligible_)) return logit(bound) - level_logit_;
-    if (!evaluator_.enclose(probability, point, kSearchBits)) {
+    // Near the root 1 - P is about alpha: its logit needs that many bits more.
+    if (!evaluator_.enclose(probability, point, kSearchBits + evaluator_.level_bits())) {
       // A ball that is too wide for the search accuracy but lies on one side
       // of the level still steers the search (typically P far below the
       // level, where the integrals cancel), and so does the bound.
@@ -344,6 +345,7 @@ Comparison cell_end_side(Evaluator& evaluator, const Ball& level, std::int64_t k
 std::optional<double> critical_value(const Parameters& parameters, double alpha) {
   if (!accepts(parameters) || !takes_level(alpha)) return std::nullopt;
   Evaluator evaluator(parameters);
+  evaluator.resolve_level(alpha);
   Ball level;
   set_level(level, alpha);
   // To about an ulp: the walk to the proven double is then a step or two.
@@ -357,6 +359,7 @@ std::optional<double> rounded_critical_value(const Parameters& parameters, doubl
   if (!accepts(parameters) || !takes_level(alpha)) return std::nullopt;
   if (decimals < 0 || decimals > kMaximumDecimals) return std::nullopt;
   Evaluator evaluator(parameters);
+  evaluator.resolve_level(alpha);
   Ball level;
   set_level(level, alpha);
   const auto guess = estimate(evaluator, level, alpha, kDecimalSearchTolerance);

@@ -45,6 +45,7 @@ Comparison compare_with_level(const Parameters& parameters, double x, double alp
     return Comparison::kUndecided;
   }
   Evaluator evaluator(parameters);
+  evaluator.resolve_level(alpha);
   Ball point, level;
   arb_set_d(point, x);
   set_level(level, alpha);
@@ -55,6 +56,7 @@ Validation validate(const Parameters& parameters, double alpha, double classic_v
   if (!accepts(parameters) || !(alpha > 0.0 && alpha < 1.0)) return Validation::kUndecided;
   if (!std::isfinite(classic_value)) return Validation::kInvalid;
   Evaluator evaluator(parameters);
+  evaluator.resolve_level(alpha);
   Ball level, radius, point;
   set_level(level, alpha);
   // x* -+ 1/1000 exactly, so that a valid x* is within 0.001 of the true value

@@ -10,6 +10,8 @@
 #include <arb.h>
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <string>
 
 #include "exact/ball.h"
@@ -90,32 +92,34 @@ TEST(LargeShapes, TwoRootsFollowTheClosedForms) {
   }
 }
 
-// The root of a closed form by Newton's method at 256 bits, then the nearest
-// double: an independent reference for the proven double of the engine.
+// The double nearest to the root of a closed form P(x) = 1 - alpha, by bisection
+// in the ordering of the doubles of [0, 1] with the midpoints between
+// neighbours judged at `prec` bits (enough to tell 1 - alpha from 1): an
+// independent reference for the proven double of the engine.
 double nearest_root(void (*form)(Ball&, const Ball&, double, slong), double shape, double alpha,
-                    double start) {
-  Ball x, low, high, p_low, p_high, level, step, width;
-  arb_set_d(x, start);
+                    slong prec = kPrec) {
+  Ball level, tail;
   arb_one(level);
-  arb_set_d(step, alpha);
-  arb_sub(level, level, step, kPrec);
-  for (int i = 0; i < 60; ++i) {
-    // Secant on a bracket of relative width 2^-100 around x: the derivative.
-    arb_set_arf(x, arb_midref(x.get()));
-    arb_mul_2exp_si(width, x, -100);
-    arb_sub(low, x, width, kPrec);
-    arb_add(high, x, width, kPrec);
-    form(p_low, low, shape, kPrec);
-    form(p_high, high, shape, kPrec);
-    arb_sub(step, p_high, p_low, kPrec);
-    arb_div(step, step, width, kPrec);
-    arb_mul_2exp_si(step, step, -1);  // P'(x)
-    form(p_low, x, shape, kPrec);
-    arb_sub(p_low, p_low, level, kPrec);
-    arb_div(p_low, p_low, step, kPrec);
-    arb_sub(x, x, p_low, kPrec);
+  arb_set_d(tail, alpha);
+  arb_sub(level, level, tail, prec);
+  // P at the midpoint between the double of ordinal o and the next one is above
+  // the level from some ordinal on: the answer.
+  const auto above = [&](std::int64_t ordinal) {
+    Ball midpoint, next, probability;
+    arb_set_d(midpoint, std::bit_cast<double>(ordinal));
+    arb_set_d(next, std::bit_cast<double>(ordinal + 1));
+    arb_add(midpoint, midpoint, next, prec);
+    arb_mul_2exp_si(midpoint, midpoint, -1);
+    form(probability, midpoint, shape, prec);
+    EXPECT_FALSE(arb_overlaps(probability, level));
+    return arb_gt(probability, level);
+  };
+  std::int64_t below = 0, at_or_above = std::bit_cast<std::int64_t>(1.0);
+  while (at_or_above - below > 1) {
+    const std::int64_t middle = below + (at_or_above - below) / 2;
+    (above(middle) ? at_or_above : below) = middle;
   }
-  return arf_get_d(arb_midref(x.get()), ARF_RND_NEAR);
+  return std::bit_cast<double>(at_or_above);
 }
 
 TEST(LargeShapes, CriticalValuesAreTheNearestDoublesOfTheClosedForms) {
@@ -123,17 +127,29 @@ TEST(LargeShapes, CriticalValuesAreTheNearestDoublesOfTheClosedForms) {
     Parameters parameters;
     double shape;
     void (*form)(Ball&, const Ball&, double, slong);
-    double start;
   };
   const Case cases[] = {
-      {{2, 0.0, 1.0e8}, 1.0e8, two_roots_m_zero, 5.37e-8},
-      {{2, 0.0, 2147483647.0}, 2147483647.0, two_roots_m_zero, 2.5e-9},
-      {{2, 1.0e9, 0.0}, 1.0e9, two_roots_n_zero, 1.0 - 2.56e-11},
+      {{2, 0.0, 1.0e8}, 1.0e8, two_roots_m_zero},
+      {{2, 0.0, 2147483647.0}, 2147483647.0, two_roots_m_zero},
+      {{2, 1.0e9, 0.0}, 1.0e9, two_roots_n_zero},
   };
   for (const auto& c : cases) {
-    const double reference = nearest_root(c.form, c.shape, 0.05, c.start);
+    const double reference = nearest_root(c.form, c.shape, 0.05);
     EXPECT_EQ(critical_value(c.parameters, 0.05), reference) << "shape " << c.shape;
   }
+}
+
+// Levels next to 1: 1 - P is about alpha there, which the search and the proofs
+// must resolve.
+TEST(LargeShapes, ResolveTinyLevels) {
+  for (double n : {1.0e5, 2147483647.0}) {
+    const double root = nearest_root(two_roots_m_zero, n, 1e-300, 2048);
+    const auto rounded = rounded_critical_value({2, 0.0, n}, 1e-300);
+    ASSERT_TRUE(rounded) << n;
+    EXPECT_EQ(console::fixed_field(*rounded, 12, 5), console::fixed_field(root, 12, 5)) << n;
+  }
+  const double root = nearest_root(two_roots_m_zero, 1.0e5, 1e-30, 512);
+  EXPECT_EQ(critical_value({2, 0.0, 1.0e5}, 1e-30), root);
 }
 
 // The requests of the dialog with huge shapes: the classic value (what the
