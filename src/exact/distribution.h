@@ -60,8 +60,8 @@
 //  - a packing bound, for m, n >= 0: the weight w(t) = t^m (1-t)^n is
 //    log-concave, so w(t) <= w(x) e^(-kappa (x - t)) on [0, x] with
 //    kappa = m / x - n / (1 - x) > 0, and with d_i = x - t_i extended to
-//    [0, infinity) the density integrates to a Laguerre-Selberg integral
-//    (Mehta, Random Matrices, 17.6.5):
+//    [0, infinity) the density integrates to the Laguerre form of Selberg's
+//    integral (Mehta, Random Matrices, chapter 17):
 //      P(x) <= (K / s!) L_s w(x)^s / kappa^(s(s+1)/2),
 //      L_s = prod_(j<s) Gamma(1 + j/2) Gamma(1 + (j+1)/2) / Gamma(3/2).
 //    Nearly tight far below the bulk, where the roots pack within some s / kappa
