@@ -129,12 +129,11 @@ void register_critical_value(const std::string& prefix, const std::vector<Reques
       ->Iterations(static_cast<benchmark::IterationCount>(grid.size()));
 }
 
-// Requests the engine declines: at once outside its domain, promptly where the
-// Pfaffian would need more than its precision cap (both shapes huge at s = 50),
-// after its work budget where it cannot certify.
+// Requests the engine declines: at once outside its domain, after its work
+// budget where it cannot certify (s = 100 with both shapes huge, s = 150).
 void register_declines() {
   const std::vector<Request> declined = {
-      {{151, 0.0, 1.0}, 0.05},   {{50, 1.0e9, 1.0e9}, 0.05},       {{150, 1.0e4, 1.0e4}, 0.05},
+      {{151, 0.0, 1.0}, 0.05},   {{100, 1.0e9, 1.0e9}, 0.05},      {{150, 1.0e4, 1.0e4}, 0.05},
       {{149, 1.0e3, 0.0}, 0.05}, {{150, 0.0, 2147483647.0}, 0.05},
   };
   benchmark::RegisterBenchmark(
