@@ -21,12 +21,9 @@ constexpr double kOrientationRootDegree = 5.0;
 constexpr int kFractionDepth = 80;
 constexpr std::int32_t kFailure = 2;
 
-double log_gamma(double x) {
-  double result = 0.0;
-  std::int32_t ignored = 0;
-  DLGAM(x, result, ignored);
-  return result;
-}
+// ln Gamma from DLGAM; the error indicator is never read here, because the
+// admissible parameters keep every argument inside its working range.
+constexpr auto log_gamma = ALGAMI;
 
 // The density at an end of the interval, where the factor for that end has the
 // exponent `shape` - 1: 0, infinite, or 1/B(a, b) when the exponent is 0.

@@ -34,12 +34,9 @@ constexpr double kCorrectionXDivisor = 312.0;
 constexpr double kCorrectionOffset = double(1.0128205f);  // about 158/156
 constexpr double kLogEndWeight = double(3.9512436f);      // about ln 52
 
-double log_gamma(double x) {
-  double result = 0.0;
-  std::int32_t ignored = 0;
-  DLGAM(x, result, ignored);
-  return result;
-}
+// ln Gamma from DLGAM; the error indicator is never read here, because the
+// admissible parameters keep every argument inside its working range.
+constexpr auto log_gamma = ALGAMI;
 
 double lower_end_density(double nu) {
   if (nu > 2.0) return 0.0;
