@@ -16,6 +16,13 @@
 // The counter per_point is the time of one point, in seconds.  The double-precision figures carry
 // its error against the certified midpoint: max_rel_error and median_rel_error (relative to P), and
 // wrong_digits, the points with a relative error above 1e-5.
+//
+// Primitive/...: what any evaluation of the same formula pays per operation, in
+// ball arithmetic at 64 and 128 bits (the base precisions for s <= 10) and in
+// doubles, one dependent chain of operations so that neither is vectorised:
+// MulAdd (the step of every series and of the Pfaffian's updates), Power
+// (x^a for a non-integer a, as in the weights x^a (1 - x)^b) and LogGamma (the
+// normalising constant).  The counter per_op is the time of one operation.
 
 #include <benchmark/benchmark.h>
 
@@ -114,6 +121,99 @@ void whole_request(benchmark::State& state, const std::vector<Point>& points) {
   count_points(state, points.size());
 }
 
+void count_operations(benchmark::State& state, int operations) {
+  state.counters["per_op"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * operations,
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+constexpr int kChain = 1000;
+
+void ball_mul_add(benchmark::State& state, slong prec) {
+  gcrcrit::exact::Ball sum, factor, term;
+  arb_set_d(factor, 0.999);
+  arb_set_d(term, 1.0e-3);
+  for (auto _ : state) {
+    arb_one(sum);
+    for (int i = 0; i < kChain; ++i) {
+      arb_mul(sum, sum, factor, prec);
+      arb_add(sum, sum, term, prec);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  count_operations(state, kChain);
+}
+
+void double_mul_add(benchmark::State& state) {
+  double factor = 0.999;
+  double term = 1.0e-3;
+  benchmark::DoNotOptimize(factor);
+  benchmark::DoNotOptimize(term);
+  for (auto _ : state) {
+    double sum = 1.0;
+    for (int i = 0; i < kChain; ++i) sum = sum * factor + term;
+    benchmark::DoNotOptimize(sum);
+  }
+  count_operations(state, kChain);
+}
+
+// x^a and lgamma(a) at arguments that change with every call, so that no
+// cache answers them.
+void ball_power(benchmark::State& state, slong prec) {
+  gcrcrit::exact::Ball x, a, result;
+  arb_set_d(x, 0.3183098861837907);
+  double exponent = 10.25;
+  for (auto _ : state) {
+    arb_set_d(a, exponent);
+    arb_pow(result, x, a, prec);
+    benchmark::DoNotOptimize(result);
+    exponent += 0.125;
+  }
+  count_operations(state, 1);
+}
+
+void double_power(benchmark::State& state) {
+  double exponent = 10.25;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(std::pow(0.3183098861837907, exponent));
+    exponent += 0.125;
+  }
+  count_operations(state, 1);
+}
+
+void ball_log_gamma(benchmark::State& state, slong prec) {
+  gcrcrit::exact::Ball a, result;
+  double argument = 10.25;
+  for (auto _ : state) {
+    arb_set_d(a, argument);
+    arb_lgamma(result, a, prec);
+    benchmark::DoNotOptimize(result);
+    argument += 0.125;
+  }
+  count_operations(state, 1);
+}
+
+void double_log_gamma(benchmark::State& state) {
+  double argument = 10.25;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(std::lgamma(argument));
+    argument += 0.125;
+  }
+  count_operations(state, 1);
+}
+
+void register_primitives() {
+  for (slong prec : {64, 128}) {
+    const std::string suffix = "/ball:" + std::to_string(prec);
+    benchmark::RegisterBenchmark(("Primitive/MulAdd" + suffix).c_str(), ball_mul_add, prec);
+    benchmark::RegisterBenchmark(("Primitive/Power" + suffix).c_str(), ball_power, prec);
+    benchmark::RegisterBenchmark(("Primitive/LogGamma" + suffix).c_str(), ball_log_gamma, prec);
+  }
+  benchmark::RegisterBenchmark("Primitive/MulAdd/double", double_mul_add);
+  benchmark::RegisterBenchmark("Primitive/Power/double", double_power);
+  benchmark::RegisterBenchmark("Primitive/LogGamma/double", double_log_gamma);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,6 +227,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("Request" + suffix).c_str(), whole_request, points)
         ->Unit(benchmark::kMicrosecond);
   }
+  register_primitives();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
