@@ -62,7 +62,8 @@
 //   the same object or on different ones: a LargestRoot holds only its
 //   parameters, and each call works on its own Arb objects.  A thread that has
 //   made calls may release Arb's per-thread caches with release_thread_caches()
-//   before it ends.
+//   before it ends.  One evaluation for s of 48 and more can also be shared
+//   among threads (set_evaluation_threads), with the same results.
 
 #include <cstdint>
 #include <stdexcept>
@@ -199,6 +200,24 @@ class LargestRoot {
 // or so; InvalidArgument outside those ranges and for NaN.
 double theta_from_lambda(double lambda);
 double lambda_from_theta(double theta);
+
+// The threads that share one evaluation: each step of the Pfaffian's
+// elimination is split among `count` threads (the calling thread and
+// count - 1 it starts), for s of 48 and more only; below, where a step takes
+// less than waking the threads, an evaluation stays on the calling thread.
+// The setting holds for every call in the process, from every thread, until it
+// is set again; the default is 1, the calling thread alone.  Every result is
+// the same bits for every count, and the work counted against the budget does
+// not depend on it, so whether a value is declined does not either.  Calls
+// made from many threads at once each start their own helpers: k such calls
+// use up to k * count threads.  Safe to call from any thread at any time;
+// calls already running take the new count at their next evaluation.
+// Domain: count from 1 to kMaximumEvaluationThreads; otherwise
+// InvalidArgument naming the value, and the setting is unchanged.  Where the
+// system refuses a thread, the evaluation goes on with the threads it has.
+inline constexpr int kMaximumEvaluationThreads = 64;
+void set_evaluation_threads(int count);
+int evaluation_threads();
 
 // Frees the Arb and FLINT caches of the calling thread (constants, powers);
 // a thread that has made calls should call it before it ends, or the caches

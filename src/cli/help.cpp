@@ -21,7 +21,9 @@ constexpr const char* kOutputOptions =
     "  --format F       text (one value a line, the default), csv or json\n"
     "  --digits D       significant digits, 1 to 17 (default 6)\n"
     "  --jobs N         threads (default: the machine's cores); the order of the\n"
-    "                   output is that of the input\n"
+    "                   output is that of the input; jobs without a value of\n"
+    "                   their own share the others' (s of 48 and more), with\n"
+    "                   the same output for every N\n"
     "  --verbose        text: the parameters before each value\n"
     "  --help           print this text\n";
 

@@ -1,5 +1,6 @@
 #include "cli/parallel.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -7,10 +8,12 @@
 #include <mutex>
 #include <new>
 #include <optional>
-#include <system_error>
 #include <ostream>
+#include <system_error>
 #include <thread>
 #include <vector>
+
+#include "gcrcrit/largest_root.h"
 
 namespace gcrcrit::cli {
 namespace {
@@ -24,10 +27,48 @@ struct Slot {
   std::exception_ptr error;
 };
 
+// The jobs that have no value of their own to compute share the evaluations
+// of those that have: with J jobs and W workers still computing, each
+// evaluation runs on J / W threads (the library uses them for many roots
+// only), so that a batch of fewer values than jobs, or its last few values,
+// leaves no job idle.  The results are the same bits for every count.  The
+// count that held before is restored at the end.
+class SharedJobs {
+ public:
+  SharedJobs(unsigned jobs, std::size_t workers)
+      : jobs_(jobs), workers_(workers), before_(evaluation_threads()) {
+    share();
+  }
+  ~SharedJobs() { set_evaluation_threads(before_); }
+  SharedJobs(const SharedJobs&) = delete;
+  SharedJobs& operator=(const SharedJobs&) = delete;
+
+  // A worker has finished, or was never started.
+  void leave() {
+    const std::lock_guard lock(mutex_);
+    --workers_;
+    share();
+  }
+
+ private:
+  void share() {
+    if (workers_ == 0) return;
+    const std::size_t each = std::max<std::size_t>(1, jobs_ / workers_);
+    set_evaluation_threads(
+        static_cast<int>(std::min<std::size_t>(each, kMaximumEvaluationThreads)));
+  }
+
+  std::size_t jobs_;
+  std::size_t workers_;
+  int before_;
+  std::mutex mutex_;
+};
+
 class OrderedWork {
  public:
-  OrderedWork(std::size_t count, const std::function<Answer(std::size_t)>& compute)
-      : slots_(count), compute_(compute) {}
+  OrderedWork(std::size_t count, const std::function<Answer(std::size_t)>& compute,
+              SharedJobs& jobs)
+      : slots_(count), compute_(compute), jobs_(jobs) {}
 
   // Takes values until there are none left or `stop_` is set.
   void work() {
@@ -47,6 +88,7 @@ class OrderedWork {
       }
       ready_.notify_all();
     }
+    jobs_.leave();
     release_thread_caches();
   }
 
@@ -74,6 +116,7 @@ class OrderedWork {
  private:
   std::vector<Slot> slots_;
   const std::function<Answer(std::size_t)>& compute_;
+  SharedJobs& jobs_;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
@@ -91,8 +134,9 @@ struct Threads {
 };
 
 // Starts up to `count` workers; where the system has no more threads to give,
-// the work goes on with those it gave (none: the calling thread does it all).
-void start_threads(Threads& threads, std::size_t count) {
+// the work goes on with those it gave (none: the calling thread does it all),
+// and the places of the others are given up.
+void start_threads(Threads& threads, std::size_t count, SharedJobs& jobs) {
   try {
     threads.threads.reserve(count);
     for (std::size_t t = 0; t < count; ++t) {
@@ -101,6 +145,7 @@ void start_threads(Threads& threads, std::size_t count) {
   } catch (const std::system_error&) {
   } catch (const std::bad_alloc&) {
   }
+  for (std::size_t t = threads.threads.size(); t < count; ++t) jobs.leave();
 }
 
 double seconds_now() {
@@ -114,15 +159,18 @@ void compute_in_order(std::size_t count, unsigned jobs,
                       const std::function<bool(std::size_t, const Answer&)>& take,
                       const std::function<void(std::size_t)>& waiting) {
   if (jobs <= 1 || count <= 1) {
+    const SharedJobs shared(jobs, 1);
     for (std::size_t i = 0; i < count; ++i) {
       if (!take(i, compute(i))) break;
       waiting(i + 1);
     }
     return;
   }
-  OrderedWork work(count, compute);
+  const std::size_t workers = std::min<std::size_t>(jobs, count);
+  SharedJobs shared(jobs, workers);
+  OrderedWork work(count, compute, shared);
   Threads threads{work, {}};
-  start_threads(threads, std::min<std::size_t>(jobs, count));
+  start_threads(threads, workers, shared);
   if (threads.threads.empty()) {
     compute_in_order(count, 1, compute, take, waiting);
     return;

@@ -8,7 +8,10 @@
 // false to stop: no new values are started.  waiting(done) runs on the calling
 // thread after each value taken, and about every 0.2 s while it waits.
 // An exception from compute is rethrown on the calling thread when its turn
-// comes; one from take propagates after the threads have stopped.
+// comes; one from take propagates after the threads have stopped.  Jobs left
+// without a value of their own (fewer values than jobs, or the last few)
+// share the evaluations of the others (set_evaluation_threads), with the same
+// results.
 
 #include <cstddef>
 #include <functional>

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "exact/exact.h"
+#include "exact/pfaffian.h"
 #include "exact/quantities.h"
 
 namespace gcrcrit {
@@ -284,6 +285,20 @@ double theta_from_lambda(double lambda) {
 double lambda_from_theta(double theta) {
   if (!(theta >= 0.0 && theta < 1.0)) reject("theta must lie in [0, 1), not " + shown(theta));
   return theta / (1.0 - theta);
+}
+
+static_assert(kMaximumEvaluationThreads == exact::kMaximumPfaffianThreads);
+
+void set_evaluation_threads(int count) {
+  if (count < 1 || count > kMaximumEvaluationThreads) {
+    reject("the threads of an evaluation must be from 1 to " +
+           std::to_string(kMaximumEvaluationThreads) + ", not " + std::to_string(count));
+  }
+  exact::set_pfaffian_threads(count);
+}
+
+int evaluation_threads() {
+  return exact::pfaffian_threads();
 }
 
 void release_thread_caches() {
