@@ -21,8 +21,10 @@ from ._core import version as _library_version
 from ._distribution import (
     Certified,
     DeclinedWarning,
+    get_evaluation_threads,
     get_num_threads,
     largest_root,
+    set_evaluation_threads,
     set_num_threads,
 )
 from ._roy import RoyTest, roy_test, roy_tests
@@ -33,11 +35,13 @@ __all__ = [
     "Certified",
     "DeclinedWarning",
     "RoyTest",
+    "get_evaluation_threads",
     "get_num_threads",
     "lambda_from_theta",
     "largest_root",
     "roy_test",
     "roy_tests",
+    "set_evaluation_threads",
     "set_num_threads",
     "theta_from_lambda",
 ]

@@ -8,7 +8,15 @@ import numpy as np
 
 from . import _core
 
-__all__ = ["Certified", "DeclinedWarning", "get_num_threads", "largest_root", "set_num_threads"]
+__all__ = [
+    "Certified",
+    "DeclinedWarning",
+    "get_evaluation_threads",
+    "get_num_threads",
+    "largest_root",
+    "set_evaluation_threads",
+    "set_num_threads",
+]
 
 _INT_MAX = np.iinfo(np.int32).max
 _INT_MIN = np.iinfo(np.int32).min
@@ -68,6 +76,53 @@ def get_num_threads():
     if _threads is not None:
         return _threads
     return len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count()
+
+
+def set_evaluation_threads(count=None):
+    """Set the number of threads that share one evaluation.
+
+    For 48 roots and more, each step of an evaluation (the elimination of the
+    Pfaffian behind every value) is split among `count` threads, so that one
+    expensive value, such as a single critical value, takes less time; with
+    fewer roots an evaluation stays on one thread.  The values are the same
+    bits for every count.  The setting holds for the whole process, and
+    for every thread of `set_num_threads`: an array may use up to
+    ``get_num_threads() * count`` threads at once.
+
+    Parameters
+    ----------
+    count : int or None
+        The number of threads, from 1 to 64; None (the default) restores one
+        thread per evaluation.
+
+    Raises
+    ------
+    ValueError
+        For a count outside that range; the setting is then unchanged.
+
+    Examples
+    --------
+    >>> gcrcrit.set_evaluation_threads(4)
+    >>> gcrcrit.largest_root(60, 0, 50).isf(0.05)
+    0.8043378086157872
+    >>> gcrcrit.set_evaluation_threads(None)
+    """
+    count = 1 if count is None else int(count)
+    if not 1 <= count <= _core.MAXIMUM_EVALUATION_THREADS:
+        raise ValueError(
+            f"count must be from 1 to {_core.MAXIMUM_EVALUATION_THREADS}, got {count}")
+    _core.set_evaluation_threads(count)
+
+
+def get_evaluation_threads():
+    """Return the number of threads that share one evaluation.
+
+    Returns
+    -------
+    int
+        The count set by `set_evaluation_threads`, 1 unless set.
+    """
+    return _core.evaluation_threads()
 
 
 def _root_count(s):

@@ -249,6 +249,9 @@ PYBIND11_MODULE(_core, module) {
 
   module.def("evaluate", &evaluate, py::arg("quantity"), py::arg("s"), py::arg("m"), py::arg("n"),
              py::arg("x"), py::arg("count"), py::arg("threads"), py::arg("with_bounds") = false);
+  module.def("set_evaluation_threads", &gcrcrit::set_evaluation_threads, py::arg("count"));
+  module.def("evaluation_threads", &gcrcrit::evaluation_threads);
+  module.attr("MAXIMUM_EVALUATION_THREADS") = gcrcrit::kMaximumEvaluationThreads;
   module.def("validate", &validate, py::arg("s"), py::arg("m"), py::arg("n"), py::arg("count"));
   module.def(
       "describe",

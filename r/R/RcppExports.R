@@ -17,6 +17,14 @@
     .Call(`_gcrcrit_roy_parameters_of_design`, p, q, e)
 }
 
+.evaluation_threads <- function() {
+    .Call(`_gcrcrit_evaluation_threads_of_library`)
+}
+
+.set_evaluation_threads <- function(count) {
+    invisible(.Call(`_gcrcrit_set_evaluation_threads_of_library`, count))
+}
+
 .library_version <- function() {
     .Call(`_gcrcrit_library_version`)
 }

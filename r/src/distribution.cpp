@@ -210,6 +210,16 @@ Rcpp::List roy_parameters_of_design(Rcpp::NumericVector p, Rcpp::NumericVector q
   return result;
 }
 
+// [[Rcpp::export(.evaluation_threads)]]
+int evaluation_threads_of_library() {
+  return gcrcrit::evaluation_threads();
+}
+
+// [[Rcpp::export(.set_evaluation_threads)]]
+void set_evaluation_threads_of_library(int count) {
+  gcrcrit::set_evaluation_threads(count);
+}
+
 // [[Rcpp::export(.library_version)]]
 std::string library_version() {
   return gcrcrit::version();

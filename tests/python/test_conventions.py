@@ -87,6 +87,9 @@ def test_support():
         (lambda: gcrcrit.set_num_threads(0), "count"),
         (lambda: gcrcrit.set_num_threads(1025), "count"),
         (lambda: gcrcrit.set_num_threads(10**6), "count"),
+        (lambda: gcrcrit.set_evaluation_threads(0), "count"),
+        (lambda: gcrcrit.set_evaluation_threads(65), "count"),
+        (lambda: gcrcrit.set_evaluation_threads(2**40), "count"),
     ],
 )
 def test_invalid_parameters_raise_value_error_naming_them(make, parameter):

@@ -1,4 +1,5 @@
-"""The same values from Python threads, a multiprocessing pool and a Dask cluster; Ctrl-C."""
+"""The same values from Python threads, a multiprocessing pool, a Dask cluster and
+evaluations shared among threads; Ctrl-C."""
 
 import logging
 import multiprocessing
@@ -16,6 +17,7 @@ import gcrcrit
 
 # A scan of p-values: one design, observed largest roots over the support.
 ROOT = gcrcrit.largest_root.from_design(4, 3, 60)
+CERTIFIED_FIELDS = gcrcrit.Certified._fields
 THETAS = np.linspace(0.001, 0.6, 48)
 
 
@@ -45,6 +47,35 @@ def test_one_kernel_thread_gives_the_values_of_many(in_process):
         np.testing.assert_array_equal(ROOT.sf(THETAS), in_process)
     finally:
         gcrcrit.set_num_threads(None)
+
+
+@pytest.fixture
+def evaluation_threads():
+    yield gcrcrit.set_evaluation_threads
+    gcrcrit.set_evaluation_threads(None)
+
+
+def test_evaluations_shared_among_threads_give_the_same_bits(evaluation_threads):
+    # 48 roots, the fewest whose evaluations are shared, and an odd count;
+    # one point, and an array whose kernel threads each share their points.
+    root = gcrcrit.largest_root([48, 61], [0.0, 2.5], [30.0, 200.0])
+    thetas = np.array([[0.8], [0.9], [0.97]])
+    assert gcrcrit.get_evaluation_threads() == 1
+    one = root.certified("sf", thetas), root.certified("isf", 0.05)
+    evaluation_threads(4)
+    assert gcrcrit.get_evaluation_threads() == 4
+    for mine, theirs in zip(one, (root.certified("sf", thetas), root.certified("isf", 0.05))):
+        for field in CERTIFIED_FIELDS:
+            np.testing.assert_array_equal(getattr(mine, field), getattr(theirs, field))
+
+
+def test_a_refused_evaluation_thread_count_changes_nothing(evaluation_threads):
+    evaluation_threads(3)
+    with pytest.raises(ValueError, match="count must be from 1 to 64, got 0"):
+        evaluation_threads(0)
+    assert gcrcrit.get_evaluation_threads() == 3
+    evaluation_threads(None)
+    assert gcrcrit.get_evaluation_threads() == 1
 
 
 def test_a_pickled_distribution_gives_the_same_values(in_process):

@@ -1,0 +1,24 @@
+test_that("evaluations shared among threads give the same bits", {
+  # 48 roots, the fewest whose evaluations are shared, and an odd count.
+  s <- c(48, 61)
+  m <- c(0, 2.5)
+  n <- c(30, 200)
+  one <- list(proy(0.97, s, m, n, lower.tail = FALSE), droy(0.9, s, m, n, log = TRUE),
+              qroy(0.05, s, m, n, lower.tail = FALSE))
+  old <- roy_threads(4)
+  on.exit(roy_threads(old))
+  expect_identical(old, 1L)
+  expect_identical(roy_threads(), 4L)
+  four <- list(proy(0.97, s, m, n, lower.tail = FALSE), droy(0.9, s, m, n, log = TRUE),
+               qroy(0.05, s, m, n, lower.tail = FALSE))
+  expect_identical(four, one)
+})
+
+test_that("a count that is not a whole number from 1 to 64 is refused", {
+  old <- roy_threads(3)
+  on.exit(roy_threads(old))
+  for (bad in list(0, 65, 2.5, NA, "4", c(2, 3))) {
+    expect_error(roy_threads(bad), "'threads' must be a whole number from 1 to 64")
+  }
+  expect_identical(roy_threads(), 3L)
+})
