@@ -114,20 +114,20 @@ bool Evaluator::evaluate(Ball& probability, const Ball& x, slong prec) {
     work_ = work_budget_ + 1.0;
     return false;
   }
-  follow_loss(probability, prec);
+  follow_loss();
   return true;
 }
 
-// The base precision follows what the last narrow ball lost, plus the target
+// The base precision follows what the last evaluation lost, plus the target
 // bits: from point to point near the root the loss hardly changes, so that a
 // base set by the first estimate (8 s + 96 bits) or raised past an unknown loss
-// (a wide ball, where the precision doubles) comes down to what is needed, or
-// goes up before the next question finds it too low.  Balls exact or narrower
-// than the precision (points outside (0, 1)) say nothing of the loss.
-void Evaluator::follow_loss(const Ball& probability, slong prec) {
-  const slong correct = arb_rel_accuracy_bits(probability);
-  if (correct < kTargetBits / 2 || correct >= prec) return;
-  base_prec_ = std::clamp(whole_limbs(prec - correct + kTargetBits), kLimbBits, maximum_prec_);
+// comes down to what is needed, or goes up before the next question finds it
+// too low.  The loss is read from the Pfaffian's pivots (pfaffian.h), from a
+// wide ball too; points outside (0, 1) need no Pfaffian and say nothing of it.
+void Evaluator::follow_loss() {
+  const auto lost = distribution_.last_lost_bits();
+  if (!lost) return;
+  base_prec_ = std::clamp(whole_limbs(*lost + kTargetBits), kLimbBits, maximum_prec_);
 }
 
 // The precision for the next try after `probability` at `prec` did not settle
@@ -137,11 +137,12 @@ slong Evaluator::next_precision(const Ball& probability, slong prec) {
   slong next = 0;
   if (correct < kTargetBits / 2) {
     // Wide ball: the cancellation was underestimated.  Make up for what was
-    // lost, and start later questions there too.
-    const slong lost = prec - std::max<slong>(correct, 0);
-    next =
-        whole_limbs(std::max(prec + kMinimumStep, lost + kTargetBits + (correct <= 0 ? prec : 0)));
-    if (prec >= base_prec_) base_prec_ = std::min(next, maximum_prec_);
+    // lost, as the pivots tell it, or where they do not, by at least doubling.
+    const auto read = distribution_.last_lost_bits();
+    const slong lost = read ? *read : prec - std::max<slong>(correct, 0);
+    const slong unknown = !read && correct <= 0 ? prec : 0;
+    next = whole_limbs(std::max(prec + kMinimumStep, lost + kTargetBits + unknown));
+    if (!read && prec >= base_prec_) base_prec_ = std::min(next, maximum_prec_);
   } else {
     // Narrow ball on the level: the point is very close to the root.
     next = whole_limbs(prec + std::max(correct, kMinimumStep));
@@ -153,16 +154,29 @@ slong Evaluator::next_precision(const Ball& probability, slong prec) {
 // First one limb below the base precision: most points compared lie far
 // enough from the level (a validation's x* -+ 0.001, the ends of a decimal
 // cell) for some 30 correct bits to settle them, and the series of the
-// integrals, cut against the precision, are shorter there.  What that leaves
-// open goes on from the base precision.
+// integrals, cut against the precision, are shorter there.  When that try
+// shows a loss above what the base precision allowed for, the try is repeated
+// one limb below the raised base; what is still open goes on from the base
+// precision.  `settled` says whether a ball answers the question.
+template <typename Settled>
+bool Evaluator::try_lower(Ball& probability, const Ball& x, Settled settled) {
+  slong tried = 0;
+  for (slong lower = base_prec_ - kLimbBits; lower > tried && lower >= kLimbBits;
+       lower = base_prec_ - kLimbBits) {
+    if (!evaluate(probability, x, lower)) return false;
+    if (settled(probability)) return true;
+    tried = lower;
+  }
+  return false;
+}
+
 Comparison Evaluator::compare(const Ball& x, const Ball& level) {
   Ball probability, bound;
-  const slong lower = base_prec_ - kLimbBits;
-  if (lower >= kLimbBits) {
-    if (!evaluate(probability, x, lower)) return Comparison::kUndecided;
-    if (arb_lt(probability, level)) return Comparison::kBelow;
-    if (arb_gt(probability, level)) return Comparison::kAbove;
+  const auto side = [&](const Ball& p) { return arb_lt(p, level) || arb_gt(p, level); };
+  if (try_lower(probability, x, side)) {
+    return arb_lt(probability, level) ? Comparison::kBelow : Comparison::kAbove;
   }
+  if (exhausted()) return Comparison::kUndecided;
   for (slong prec = base_prec_; prec != 0; prec = next_precision(probability, prec)) {
     if (!evaluate(probability, x, prec)) return Comparison::kUndecided;
     if (arb_lt(probability, level)) return Comparison::kBelow;
@@ -181,10 +195,10 @@ Comparison Evaluator::compare(const Ball& x, const Ball& level) {
 // A few correct bits (a size check's enclosure) are first asked of one limb
 // below the base precision, as in compare.
 bool Evaluator::enclose(Ball& probability, const Ball& x, slong accuracy_bits) {
-  const slong lower = base_prec_ - kLimbBits;
-  if (accuracy_bits <= kTargetBits / 2 && lower >= kLimbBits) {
-    if (!evaluate(probability, x, lower)) return false;
-    if (arb_rel_accuracy_bits(probability) >= accuracy_bits) return true;
+  const auto accurate = [&](const Ball& p) { return arb_rel_accuracy_bits(p) >= accuracy_bits; };
+  if (accuracy_bits <= kTargetBits / 2) {
+    if (try_lower(probability, x, accurate)) return true;
+    if (exhausted()) return false;
   }
   for (slong prec = base_prec_; prec != 0; prec = next_precision(probability, prec)) {
     if (!evaluate(probability, x, prec)) return false;

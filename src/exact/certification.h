@@ -4,15 +4,16 @@
 //
 // An Evaluator owns the distribution of one parameter set and a budget for one
 // public call.  Each question starts at the base precision, 8 s + 96 bits
-// rounded up to whole limbs (the Pfaffian loses some 6 to 8 bits per root near
+// rounded up to whole limbs (the Pfaffian loses some 6 to 12 bits per root near
 // the upper tail; what is left varies with s and the point, which is why the
-// precision follows the loss each ball shows), plus some
+// precision follows the loss each evaluation shows), plus some
 // 0.95 s log2(min(m, n) / 16) bits where both shapes are large, and raises it from
-// what the last ball showed: when the ball was wide, by the bits it lost, and
-// the base precision is raised with it, so that later points start high enough;
+// what the last ball showed: when the ball was wide, to the bits the Pfaffian's
+// pivots show it lost plus 96 (by doubling where they show nothing), and the
+// base precision is raised with it, so that later points start high enough;
 // when the ball was narrow but still straddled the level, by doubling its
-// correct bits.  After each narrow ball the base precision follows the bits
-// that ball lost plus 96, down as well as up, so that the questions near the
+// correct bits.  After each evaluation the base precision follows the bits
+// it lost plus 96, down as well as up, so that the questions near the
 // root run at what they need.  Beyond the precision cap (twice the base plus 512 bits) or
 // once the work budget is spent the answer is "undecided".
 //
@@ -27,8 +28,9 @@
 //
 // A comparison, and an enclosure that needs only a few correct bits, first try
 // one limb below the base precision, which settles the points that lie clearly
-// on one side of the level (the shorter series make it cheaper), and go on
-// from the base precision otherwise.
+// on one side of the level (the shorter series make it cheaper), again one
+// limb below the base when that try showed a loss above what the base allowed
+// for, and go on from the base precision otherwise.
 // Comparisons that the base precision leaves open try the lower-tail bound of
 // distribution.h before more precision: it settles points far below the bulk,
 // where the Pfaffian cancels.
@@ -98,7 +100,9 @@ class Evaluator {
   slong within_ceiling(slong prec) const;
   bool evaluate(Ball& probability, const Ball& x, slong prec);
   bool charge(double work);
-  void follow_loss(const Ball& probability, slong prec);
+  void follow_loss();
+  template <typename Settled>
+  bool try_lower(Ball& probability, const Ball& x, Settled settled);
   slong next_precision(const Ball& probability, slong prec);
   slong next_tail_precision(const Ball& probability, const Ball& result, slong prec);
 

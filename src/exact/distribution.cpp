@@ -47,6 +47,18 @@ void lgamma_chain_sum(Ball& sum, const Ball& z, slong count, slong prec) {
   arb_add(sum, sum, factor, prec);
 }
 
+// A probability lies in [0, 1]; an indeterminate ball (a pivot containing
+// zero at too low a precision) says no more than that.
+void clip_to_unit_interval(Ball& probability, slong prec) {
+  Ball unit, clipped;
+  set_unit_interval(unit);
+  if (arb_is_finite(probability) && arb_intersection(clipped, probability, unit, prec)) {
+    arb_swap(probability, clipped);
+  } else {
+    arb_swap(probability, unit);
+  }
+}
+
 }  // namespace
 
 using Rung = IncompleteBetaLadder::Rung;
@@ -297,16 +309,22 @@ bool LargestRootDistribution::scaled_pfaffian(Ball& result, const Ball& x, slong
   BallMatrix matrix(order, order);
   fill_matrix(matrix, basis, prec);
   if (bordered) fill_border(matrix, basis, x, prec);
-  pfaffian(result, matrix, order, prec);
-  arb_mul(result, result, normalising_constant(prec), prec);
-  // The determinant of the change from t^i to (1-t)^i.
-  if (basis.upper && (s_ / 2) % 2 == 1) arb_neg(result, result);
+  last_lost_bits_ = pfaffian(result, matrix, order, prec);
+  scale(result, basis, prec);
   return true;
+}
+
+// K times a Pfaffian of the basis, with the sign of the change of basis.
+void LargestRootDistribution::scale(Ball& pfaffian_value, const Basis& basis, slong prec) {
+  arb_mul(pfaffian_value, pfaffian_value, normalising_constant(prec), prec);
+  // The determinant of the change from t^i to (1-t)^i.
+  if (basis.upper && (s_ / 2) % 2 == 1) arb_neg(pfaffian_value, pfaffian_value);
 }
 
 bool LargestRootDistribution::evaluate(Ball& probability, const Ball& x, slong prec,
                                        double allowance) {
   last_work_ = 0.0;
+  last_lost_bits_.reset();
   if (arb_is_nonpositive(x)) {
     arb_zero(probability);
     return true;
@@ -325,16 +343,34 @@ bool LargestRootDistribution::evaluate(Ball& probability, const Ball& x, slong p
     set_unit_interval(probability);
     return false;
   }
+  clip_to_unit_interval(probability, prec);
+  return true;
+}
 
-  // A probability lies in [0, 1]; an indeterminate ball (a pivot containing
-  // zero at too low a precision) says no more than that.
-  Ball unit, clipped;
-  set_unit_interval(unit);
-  if (arb_is_finite(probability) && arb_intersection(clipped, probability, unit, prec)) {
-    arb_swap(probability, clipped);
-  } else {
-    arb_swap(probability, unit);
+bool LargestRootDistribution::evaluate_with_density(Ball& probability, Ball& density,
+                                                    const Ball& x, slong prec, double allowance) {
+  Ball one;
+  arb_one(one);
+  if (!arb_is_positive(x) || !arb_lt(x, one)) {
+    arb_indeterminate(density);
+    return evaluate(probability, x, prec, allowance);
   }
+  last_work_ = 0.0;
+  last_lost_bits_.reset();
+  Basis& basis = basis_for(x);
+  if (!integrate(basis, x, prec, allowance)) {
+    set_unit_interval(probability);
+    arb_indeterminate(density);
+    return false;
+  }
+  const slong order = s_ + s_ % 2;
+  BallMatrix matrix(order + 2, order + 2);
+  fill_matrix(matrix, basis, prec);
+  fill_border(matrix, basis, x, prec);
+  last_lost_bits_ = bordered_pfaffian(probability, density, matrix, order, prec);
+  scale(probability, basis, prec);
+  scale(density, basis, prec);
+  clip_to_unit_interval(probability, prec);
   return true;
 }
 
@@ -362,6 +398,7 @@ void LargestRootDistribution::fill_border(BallMatrix& matrix, const Basis& basis
 bool LargestRootDistribution::evaluate_density(Ball& density, const Ball& x, slong prec,
                                                double allowance) {
   last_work_ = 0.0;
+  last_lost_bits_.reset();
   Ball one;
   arb_one(one);
   if (arb_is_nonpositive(x) || arb_ge(x, one)) {

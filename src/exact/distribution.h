@@ -81,6 +81,7 @@
 // that Pfaffian of order s + s mod 2 + 2, with the sign of the basis; for
 // s = 2, m = 0, n = 1, P = 5x^3 - 5x^4 + x^5 fixes the orientation.
 
+#include <optional>
 #include <vector>
 
 #include "exact/ball.h"
@@ -100,6 +101,13 @@ class LargestRootDistribution {
   // for a ball x that straddles 0 or 1, and 0 outside (0, 1).
   bool evaluate_density(Ball& density, const Ball& x, slong prec, double allowance);
 
+  // P(x), the same ball as `evaluate` gives, and the density from the same
+  // elimination (the bordered Pfaffian with its pivots kept to A until the
+  // last pair, pfaffian.h), at the cost of one of order s + s mod 2 + 2; an
+  // indeterminate density outside (0, 1).
+  bool evaluate_with_density(Ball& probability, Ball& density, const Ball& x, slong prec,
+                             double allowance);
+
   // The lower-tail bound above, an enclosure of a number >= P(x); false where
   // it does not apply (x outside (0, 1), or at or beyond the bulk of the
   // integrand of B_x(m + 1, n + 1)).
@@ -115,6 +123,11 @@ class LargestRootDistribution {
   // units of incomplete_beta.h.
   double last_work() const { return last_work_; }
 
+  // The bits of working precision the last evaluation's Pfaffian lost
+  // (pfaffian.h), relative to its value: of P, or of the density for
+  // evaluate_density.  None where no Pfaffian was needed or none could be read.
+  std::optional<slong> last_lost_bits() const { return last_lost_bits_; }
+
  private:
   // The integrals of one basis: the weights times t^i, or times (1-t)^i.
   struct Basis {
@@ -127,6 +140,7 @@ class LargestRootDistribution {
   bool integrate(Basis& basis, const Ball& x, slong prec, double allowance);
   void fill_border(BallMatrix& matrix, const Basis& basis, const Ball& x, slong prec) const;
   bool scaled_pfaffian(Ball& result, const Ball& x, slong prec, double allowance, bool bordered);
+  void scale(Ball& pfaffian_value, const Basis& basis, slong prec);
   bool power_law_bound(Ball& bound, const Ball& x);
   bool packing_bound(Ball& bound, const Ball& x);
   void log_normalising_constant(Ball& log_k, slong prec) const;
@@ -156,6 +170,7 @@ class LargestRootDistribution {
   Ball packing_constant_;
   bool packing_constant_known_ = false;
   double last_work_ = 0.0;
+  std::optional<slong> last_lost_bits_;
 };
 
 }  // namespace gcrcrit::exact

@@ -7,6 +7,7 @@
 #include <barrier>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -160,41 +161,93 @@ constexpr slong kThreadedOrder = 48;
 
 std::atomic<int> configured_threads{1};
 
-}  // namespace
+// The bits an elimination has lost, read from its pivots: a pivot keeps
+// prec - lost_k correct bits, and lost_k grows from step to step by nearly
+// the same amounts at every precision.  Where a pivot no longer says how many
+// (fewer than kReadableBits correct), the loss is extrapolated from the steps
+// before it at their last rate of growth, one step beyond the end for the
+// growth of that rate.
+constexpr slong kReadableBits = 8;
+constexpr slong kRateWindow = 8;
 
-void set_pfaffian_threads(int count) {
-  configured_threads = std::clamp(count, 1, kMaximumPfaffianThreads);
+class LossReading {
+ public:
+  LossReading(slong steps, slong prec) : steps_(steps), prec_(prec) {}
+
+  // Records the pivot of step k; false from the first pivot that says
+  // nothing more.
+  bool record(arb_srcptr pivot) {
+    const slong correct = arb_rel_accuracy_bits(pivot);
+    if (correct < kReadableBits) return false;
+    lost_.push_back(prec_ - correct);
+    return true;
+  }
+
+  // The loss of the whole elimination.
+  std::optional<slong> estimate(arb_srcptr result) const {
+    const slong correct = arb_rel_accuracy_bits(result);
+    if (correct >= kReadableBits) return prec_ - correct;
+    if (lost_.empty()) return std::nullopt;
+    const auto read = static_cast<slong>(lost_.size());
+    const slong window = std::min(kRateWindow, read - 1);
+    const slong last = lost_.back();
+    const double rate =
+        window > 0 ? static_cast<double>(last - lost_[static_cast<std::size_t>(read - 1 - window)]) /
+                         static_cast<double>(window)
+                   : 0.0;
+    const auto beyond = static_cast<double>(steps_ - read + 1);
+    const auto extrapolated = last + static_cast<slong>(std::max(rate, 0.0) * beyond);
+    return std::max(extrapolated, prec_ - kReadableBits + 1);
+  }
+
+ private:
+  slong steps_;
+  slong prec_;
+  std::vector<slong> lost_;
+};
+
+// Brings the entry of largest midpoint magnitude in rows and columns k to
+// pivot_order - 1 to (k, k + 1); each exchange flips the sign of `result`.
+void bring_pivot(SkewMatrix& matrix, Ball& result, slong k, slong pivot_order) {
+  auto [i_best, j_best] = largest_entry(matrix, k, pivot_order);
+  if (i_best != k) {
+    matrix.exchange(k, i_best);
+    arb_neg(result, result);
+    if (j_best == k) j_best = i_best;
+  }
+  if (j_best != k + 1) {
+    matrix.exchange(std::min(k + 1, j_best), std::max(k + 1, j_best));
+    arb_neg(result, result);
+  }
 }
 
-int pfaffian_threads() {
-  return configured_threads;
-}
-
-void pfaffian(Ball& result, BallMatrix& storage, slong order, slong prec) {
-  SkewMatrix matrix(storage, order);
+// The elimination steps k = 0, 2, ... below pivot_order, the pivots chosen
+// there, the updates over the whole order: `result` becomes the Pfaffian of
+// the leading block of order pivot_order, and the rest of the matrix its
+// Schur complement.  A pivot that holds zero before the last step makes the
+// result indeterminate at once, as the steps after it would.
+std::optional<slong> eliminate(Ball& result, SkewMatrix& matrix, slong order, slong pivot_order,
+                               slong prec) {
   // Column j of the two pivot rows side by side, (A_kj, A_(k+1)j), and for row
   // i the factors (A_(k+1)i / a, -A_ki / a): each update is a dot product of
   // two terms, rounded once.
   BallVector pivot_columns(2 * order);
   Ball inverse;
   arb_one(result);
+  LossReading reading(pivot_order / 2, prec);
+  bool readable = true;
   UpdateCrew crew(order >= kThreadedOrder ? pfaffian_threads() : 1);
 
-  for (slong k = 0; k + 1 < order; k += 2) {
-    // Bring the largest entry to (k, k + 1); each exchange flips the sign.
-    auto [i_best, j_best] = largest_entry(matrix, k, order);
-    if (i_best != k) {
-      matrix.exchange(k, i_best);
-      arb_neg(result, result);
-      if (j_best == k) j_best = i_best;
-    }
-    if (j_best != k + 1) {
-      matrix.exchange(std::min(k + 1, j_best), std::max(k + 1, j_best));
-      arb_neg(result, result);
-    }
-
+  for (slong k = 0; k + 1 < pivot_order; k += 2) {
+    bring_pivot(matrix, result, k, pivot_order);
     arb_srcptr pivot = matrix.entry(k, k + 1);
     arb_mul(result, result, pivot, prec);
+    if (readable) readable = reading.record(pivot);
+    if (k + 2 == order) break;
+    if (arb_contains_zero(pivot)) {
+      arb_indeterminate(result);
+      break;
+    }
     arb_inv(inverse, pivot, prec);
     for (slong j = k + 2; j < order; ++j) {
       arb_set(pivot_columns[2 * j], matrix.entry(k, j));
@@ -217,6 +270,30 @@ void pfaffian(Ball& result, BallMatrix& storage, slong order, slong prec) {
       }
     });
   }
+  return reading.estimate(result);
+}
+
+}  // namespace
+
+void set_pfaffian_threads(int count) {
+  configured_threads = std::clamp(count, 1, kMaximumPfaffianThreads);
+}
+
+int pfaffian_threads() {
+  return configured_threads;
+}
+
+std::optional<slong> pfaffian(Ball& result, BallMatrix& storage, slong order, slong prec) {
+  SkewMatrix matrix(storage, order);
+  return eliminate(result, matrix, order, order, prec);
+}
+
+std::optional<slong> bordered_pfaffian(Ball& inner, Ball& bordered, BallMatrix& storage,
+                                       slong order, slong prec) {
+  SkewMatrix matrix(storage, order + 2);
+  const auto lost = eliminate(inner, matrix, order + 2, order, prec);
+  arb_mul(bordered, inner, matrix.entry(order, order + 1), prec);
+  return lost;
 }
 
 }  // namespace gcrcrit::exact

@@ -17,14 +17,35 @@
 // Accuracy: ball arithmetic; the result contains the Pfaffian of every skew
 // matrix inside the balls.  When a pivot ball contains zero the result is an
 // indeterminate ball (more precision is needed).  Order 0 gives 1.
+//
+// Loss.  The pivots lose correct bits step by step, by nearly the same
+// amounts at every precision, so that they tell how many bits the elimination
+// lost: read from the result where it keeps some bits, and where a pivot
+// no longer shows any, extrapolated from the steps before it.  Callers choose
+// the next precision from it.
+//
+// Bordered.  For a matrix of order n + 2 whose leading block A has order n,
+// the pivots may be restricted to A until its last pair: the product of
+// those pivots is Pf(A), the same bits as the elimination of A alone, and the
+// Pfaffian of the whole matrix is Pf(A) times the last entry left, its Schur
+// complement of order 2.  Both cost an elimination of order n + 2.
+
+#include <optional>
 
 #include "exact/ball.h"
 
 namespace gcrcrit::exact {
 
 // Reads the strict upper triangle of `matrix` (square, even order) and destroys
-// it.
-void pfaffian(Ball& result, BallMatrix& matrix, slong order, slong prec);
+// it.  Returns the bits the elimination lost (none when not even its first
+// pivot showed them).
+std::optional<slong> pfaffian(Ball& result, BallMatrix& matrix, slong order, slong prec);
+
+// Pf(A) and the Pfaffian of the bordered matrix, for `matrix` of order
+// order + 2 whose leading block A has order `order` (even); the loss is that
+// of Pf(A).
+std::optional<slong> bordered_pfaffian(Ball& inner, Ball& bordered, BallMatrix& matrix,
+                                       slong order, slong prec);
 
 // The threads that share each elimination step of matrices of order 48 and
 // more (1 to kMaximumPfaffianThreads; 1, the calling thread alone, unless set),

@@ -233,6 +233,39 @@ TEST(LowerPrecisionFirst, TheSizeCheckGoesOnWhereTheLowerPrecisionIsWide) {
   }
 }
 
+// The loss the pivots show, read where the elimination keeps some bits and
+// extrapolated where it keeps none: at too low a precision it must lie above
+// the precision tried and next to the loss measured at a precision that keeps
+// it (s = 30 loses some 220 bits at its critical value for large n, s = 49
+// some 420): within the 96 bits that a retry adds, so that the retry settles
+// the question.  Far below the loss (128 of 222 bits) the growth of the loss
+// from step to step, which speeds up, leaves the reading some 20 bits low.
+TEST(PfaffianLoss, ReadFromThePivotsAtTooLowAPrecision) {
+  const struct {
+    Parameters parameters;
+    double x;
+    slong low_prec;
+  } cases[] = {{{30, 0.0, 1000.0}, 0.061, 128},
+               {{30, 25.0, 100.0}, 0.58, 192},
+               {{49, 0.0, 1000.0}, 0.1, 320}};
+  for (const auto& c : cases) {
+    LargestRootDistribution distribution(c.parameters.s, c.parameters.m, c.parameters.n);
+    Ball point, probability;
+    arb_set_d(point, c.x);
+    ASSERT_TRUE(distribution.evaluate(probability, point, 1024, 1.0e12));
+    const auto lost = distribution.last_lost_bits();
+    ASSERT_TRUE(lost.has_value());
+    EXPECT_LE(std::labs(*lost - (1024 - arb_rel_accuracy_bits(probability))), 2);
+    ASSERT_TRUE(distribution.evaluate(probability, point, c.low_prec, 1.0e12));
+    EXPECT_LT(arb_rel_accuracy_bits(probability), 8) << "s " << c.parameters.s;
+    const auto read = distribution.last_lost_bits();
+    ASSERT_TRUE(read.has_value()) << "s " << c.parameters.s;
+    EXPECT_GE(*read, c.low_prec - 8) << "s " << c.parameters.s;
+    EXPECT_GE(*read, *lost - 32) << "s " << c.parameters.s;
+    EXPECT_LE(*read, *lost + 48) << "s " << c.parameters.s;
+  }
+}
+
 // The Pfaffian's steps shared by threads: the same bits, midpoint and radius,
 // for every thread count, on a matrix large enough to be shared.  At 2048
 // bits Arb's dot products keep caches in the threads that run them, which
