@@ -55,6 +55,10 @@ def set_num_threads(count=None):
         per core available to the process.  Set 1 in processes that already
         run in parallel (a multiprocessing pool, Dask workers) to avoid
         oversubscribing the cores.
+
+    See Also
+    --------
+    set_evaluation_threads : the threads that share each evaluation (many roots).
     """
     global _threads
     if count is not None:
@@ -99,6 +103,10 @@ def set_evaluation_threads(count=None):
     ------
     ValueError
         For a count outside that range; the setting is then unchanged.
+
+    See Also
+    --------
+    set_num_threads : the threads that share the points of an array.
 
     Examples
     --------
