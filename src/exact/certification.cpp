@@ -100,15 +100,20 @@ bool Evaluator::charge(double work) {
   return true;
 }
 
-bool Evaluator::evaluate(Ball& probability, const Ball& x, slong prec) {
+// P(x) at `prec`, and with `density` the density from the same elimination,
+// charged as the bordered Pfaffian it takes.
+bool Evaluator::evaluate(Ball& probability, const Ball& x, slong prec, Ball* density) {
   // The integrals may take what the Pfaffian leaves of the budget; when they
   // would take more, the budget counts as spent.
-  const double pfaffian = pfaffian_cost(order_cubed_, prec);
+  const double pfaffian = pfaffian_cost(density ? bordered_order_cubed_ : order_cubed_, prec);
   if (work_ + pfaffian > work_budget_) {
     work_ = work_budget_ + 1.0;
     return false;
   }
-  const bool summed = distribution_.evaluate(probability, x, prec, work_budget_ - work_ - pfaffian);
+  const double allowance = work_budget_ - work_ - pfaffian;
+  const bool summed =
+      density ? distribution_.evaluate_with_density(probability, *density, x, prec, allowance)
+              : distribution_.evaluate(probability, x, prec, allowance);
   work_ += pfaffian + distribution_.last_work();
   if (!summed) {
     work_ = work_budget_ + 1.0;
@@ -159,11 +164,11 @@ slong Evaluator::next_precision(const Ball& probability, slong prec) {
 // one limb below the raised base; what is still open goes on from the base
 // precision.  `settled` says whether a ball answers the question.
 template <typename Settled>
-bool Evaluator::try_lower(Ball& probability, const Ball& x, Settled settled) {
+bool Evaluator::try_lower(Ball& probability, const Ball& x, Settled settled, Ball* density) {
   slong tried = 0;
   for (slong lower = base_prec_ - kLimbBits; lower > tried && lower >= kLimbBits;
        lower = base_prec_ - kLimbBits) {
-    if (!evaluate(probability, x, lower)) return false;
+    if (!evaluate(probability, x, lower, density)) return false;
     if (settled(probability)) return true;
     tried = lower;
   }
@@ -194,14 +199,14 @@ Comparison Evaluator::compare(const Ball& x, const Ball& level) {
 
 // A few correct bits (a size check's enclosure) are first asked of one limb
 // below the base precision, as in compare.
-bool Evaluator::enclose(Ball& probability, const Ball& x, slong accuracy_bits) {
+bool Evaluator::enclose(Ball& probability, const Ball& x, slong accuracy_bits, Ball* density) {
   const auto accurate = [&](const Ball& p) { return arb_rel_accuracy_bits(p) >= accuracy_bits; };
   if (accuracy_bits <= kTargetBits / 2) {
-    if (try_lower(probability, x, accurate)) return true;
+    if (try_lower(probability, x, accurate, density)) return true;
     if (exhausted()) return false;
   }
   for (slong prec = base_prec_; prec != 0; prec = next_precision(probability, prec)) {
-    if (!evaluate(probability, x, prec)) return false;
+    if (!evaluate(probability, x, prec, density)) return false;
     if (arb_rel_accuracy_bits(probability) >= accuracy_bits ||
         negligible_radius(probability, 0, level_bits_)) {
       return true;

@@ -65,7 +65,17 @@ class Evaluator {
   // P(x) narrowed to `accuracy_bits` correct bits relative (or to an absolute
   // radius below 2^-1000, and level_bits() further below after
   // resolve_level); false when declined.
-  bool enclose(Ball& probability, const Ball& x, slong accuracy_bits);
+  bool enclose(Ball& probability, const Ball& x, slong accuracy_bits) {
+    return enclose(probability, x, accuracy_bits, nullptr);
+  }
+
+  // P(x) as enclose gives it, and the density P'(x) from the same eliminations
+  // (distribution.h), with as many correct bits as the last one leaves it;
+  // false when declined.
+  bool enclose_with_density(Ball& probability, Ball& density, const Ball& x,
+                            slong accuracy_bits) {
+    return enclose(probability, x, accuracy_bits, &density);
+  }
 
   // P(x), or 1 - P(x) for the upper tail, narrowed to `accuracy_bits` correct
   // bits relative however small it is; false when declined.  Next to 1, 1 - P
@@ -98,11 +108,12 @@ class Evaluator {
 
  private:
   slong within_ceiling(slong prec) const;
-  bool evaluate(Ball& probability, const Ball& x, slong prec);
+  bool enclose(Ball& probability, const Ball& x, slong accuracy_bits, Ball* density);
+  bool evaluate(Ball& probability, const Ball& x, slong prec, Ball* density = nullptr);
   bool charge(double work);
   void follow_loss();
   template <typename Settled>
-  bool try_lower(Ball& probability, const Ball& x, Settled settled);
+  bool try_lower(Ball& probability, const Ball& x, Settled settled, Ball* density = nullptr);
   slong next_precision(const Ball& probability, slong prec);
   slong next_tail_precision(const Ball& probability, const Ball& result, slong prec);
 

@@ -6,8 +6,11 @@
 //     from midpoints of enclosures with 64 correct bits.  P behaves like a power
 //     of x near 0 and like 1 minus a power of 1 - x near 1, so g is close to
 //     linear in t at both ends; a bracket is found from t = 0 by secant
-//     extrapolation and closes in about ten evaluations.  Nothing here is relied
-//     on for correctness.
+//     extrapolation and closes in about ten evaluations.  The decimal result
+//     from a rough start (search_start.h) first tries Newton's method on g,
+//     with P and its density from one elimination, which mostly lands in the
+//     right cell in one evaluation.  Nothing here is relied on for
+//     correctness.
 //  2. Proof.  Certified comparisons of P with the exactly formed level at exact
 //     points: for the double result, the midpoints between neighbouring doubles
 //     (the rounding interval of the answer); for the decimal result, the decimal
@@ -93,6 +96,31 @@ void set_search_level(Level& level, Evaluator& evaluator, double probability, Ta
   level.small = true;
 }
 
+// logit of the midpoint of P, computed in Arb because P may lie far below
+// the double range.  log(1 - p) as log1p(-p) below 1/2, where 1 - p formed
+// exactly could take as many bits as log2(1/p); above 1/2 it is exact and
+// short.
+double logit(const Ball& probability) {
+  Ball p, q, half;
+  arb_set_arf(p, arb_midref(probability.get()));
+  if (!arb_is_positive(p)) return -kUnboundedGap;
+  arb_one(half);
+  arb_mul_2exp_si(half, half, -1);
+  if (arb_gt(p, half)) {
+    arb_one(q);
+    arb_sub(q, q, p, ARF_PREC_EXACT);
+    if (!arb_is_positive(q)) return kUnboundedGap;
+    arb_log(q, q, kLogPrecision);
+  } else {
+    arb_neg(q, p);
+    arb_log1p(q, q, kLogPrecision);
+  }
+  arb_log(p, p, kLogPrecision);
+  arb_sub(p, p, q, kLogPrecision);
+  const double value = arf_get_d(arb_midref(p.get()), ARF_RND_NEAR);
+  return std::fmax(-kUnboundedGap, std::fmin(kUnboundedGap, value));
+}
+
 // The search function g at x, or nullopt when the evaluation was declined.
 // 0 when P cannot be told from the level at the search accuracy: x is then
 // as good an estimate as this accuracy gives.
@@ -140,31 +168,6 @@ class SearchFunction {
   }
 
  private:
-  // logit of the midpoint of P, computed in Arb because P may lie far below
-  // the double range.  log(1 - p) as log1p(-p) below 1/2, where 1 - p formed
-  // exactly could take as many bits as log2(1/p); above 1/2 it is exact and
-  // short.
-  static double logit(const Ball& probability) {
-    Ball p, q, half;
-    arb_set_arf(p, arb_midref(probability.get()));
-    if (!arb_is_positive(p)) return -kUnboundedGap;
-    arb_one(half);
-    arb_mul_2exp_si(half, half, -1);
-    if (arb_gt(p, half)) {
-      arb_one(q);
-      arb_sub(q, q, p, ARF_PREC_EXACT);
-      if (!arb_is_positive(q)) return kUnboundedGap;
-      arb_log(q, q, kLogPrecision);
-    } else {
-      arb_neg(q, p);
-      arb_log1p(q, q, kLogPrecision);
-    }
-    arb_log(p, p, kLogPrecision);
-    arb_sub(p, p, q, kLogPrecision);
-    const double value = arf_get_d(arb_midref(p.get()), ARF_RND_NEAR);
-    return std::fmax(-kUnboundedGap, std::fmin(kUnboundedGap, value));
-  }
-
   // A small level needs P to relative accuracy however small it is.
   bool enclose(Ball& probability, const Ball& point) {
     if (small_) return evaluator_.enclose_tail(probability, point, accuracy_bits_, Tail::kLower);
@@ -335,6 +338,66 @@ std::optional<double> estimate(Evaluator& evaluator, const Level& level, double 
   return refine(g, *bracket, x_tolerance);
 }
 
+// --- The decimal result's estimate by Newton's method ------------------------
+
+// From a rough start, Newton's method on g in the logit: P and its density at
+// a point come from one elimination (distribution.h), and give g and its
+// slope g' = P'(x) x (1 - x) / (P (1 - P)).  The step after a point is taken
+// without evaluating at its end when the error it leaves, some c delta^2 with
+// c = g'' / (2 g') from the slopes at the last two points, lies within a
+// fraction of a cell; the first step, with no curvature known, when it is
+// itself within a few cells.  The estimate only chooses the cell: a wrong one
+// costs a move, and a step that does not settle falls back to the estimate by
+// Brent's method from the same start.
+constexpr int kMaximumNewtonSteps = 3;
+constexpr double kNewtonCellFraction = 0.25;
+constexpr double kFirstNewtonStepCells = 20.0;
+// Correct bits of the density a step needs.
+constexpr slong kDensityBits = 8;
+
+// P (1 - P) from l = logit P.
+double logistic_variance(double l) {
+  return 1.0 / (2.0 + std::exp(l) + std::exp(-l));
+}
+
+std::optional<double> newton_estimate(Evaluator& evaluator, const Level& level, double cell,
+                                      const SearchStart& start) {
+  double t = start.logit;
+  double last_t = 0.0, last_slope = 0.0;
+  for (int step = 0; step < kMaximumNewtonSteps; ++step) {
+    const double x = point_of_logit(t);
+    if (!(x > 0.0 && x < 1.0)) return std::nullopt;
+    Ball point, probability, density;
+    arb_set_d(point, x);
+    if (!evaluator.enclose_with_density(probability, density, point,
+                                        kDecimalSearchBits + evaluator.level_bits())) {
+      return std::nullopt;
+    }
+    if (arb_overlaps(probability, level.value)) return x;
+    if (arb_rel_accuracy_bits(density) < kDensityBits || !arb_is_positive(density)) {
+      return std::nullopt;
+    }
+    const double l = logit(probability);
+    const double slope = arf_get_d(arb_midref(density.get()), ARF_RND_NEAR) * x * (1.0 - x) /
+                         logistic_variance(l);
+    if (!(slope > 0.0) || !std::isfinite(slope)) return std::nullopt;
+    const double delta = -(l - level.logit) / slope;
+    const double next = std::fmax(kLowestLogit, std::fmin(kHighestLogit, t + delta));
+    // dx / dt = x (1 - x) turns lengths in t into lengths in x.
+    const double spread = x * (1.0 - x);
+    const bool settled =
+        step == 0 ? std::fabs(delta) * spread <= kFirstNewtonStepCells * cell
+                  : std::fabs((slope - last_slope) / (t - last_t)) / (2.0 * slope) * delta *
+                            delta * spread <=
+                        kNewtonCellFraction * cell;
+    if (settled) return point_of_logit(next);
+    last_t = t;
+    last_slope = slope;
+    t = next;
+  }
+  return std::nullopt;
+}
+
 bool takes_level(double alpha) {
   return alpha > 0.0 && alpha < 1.0;
 }
@@ -489,6 +552,20 @@ CellSearch cell_from_estimate(Evaluator& evaluator, const Level& level, int deci
   return proven_cell(evaluator, level.value, *guess, decimals);
 }
 
+// The decimal cell proven from Newton's estimate from a rough start, or too
+// far when that estimate does not settle (then the estimate by Brent's method
+// from the same start takes over).
+CellSearch cell_from_newton(Evaluator& evaluator, const Level& level, int decimals,
+                            const SearchStart& start) {
+  const double cell = std::pow(10.0, -decimals);
+  const auto guess = newton_estimate(evaluator, level, cell, start);
+  if (!guess) {
+    if (evaluator.exhausted()) return {CellSearch::Outcome::kDeclined};
+    return {CellSearch::Outcome::kTooFar};
+  }
+  return proven_cell(evaluator, level.value, *guess, decimals);
+}
+
 }  // namespace
 
 std::optional<QuantileEnclosure> quantile_from(const Parameters& parameters, double probability,
@@ -520,7 +597,8 @@ std::optional<double> critical_value(const Parameters& parameters, double alpha)
 
 // From a close start, its point is the guess of the cell (to some 1e-9, against
 // cells of 1e-5 for five decimals), and a guess too far falls back to the
-// certified estimate; a rough start starts that estimate.  An estimate to half
+// certified estimate; a rough start starts Newton's estimate, and where that
+// does not settle or its guess is too far, Brent's from it.  An estimate to half
 // a cell may stop far from the value when a rough start's first step reached
 // the end of the range, where a cell spans a wide stretch of the logit: that
 // guess too falls back to the estimate from t = 0.
@@ -534,9 +612,13 @@ std::optional<double> rounded_critical_value_from(const Parameters& parameters, 
   Level search_level;
   set_search_level(search_level, evaluator, alpha, Tail::kUpper);
   CellSearch cell{CellSearch::Outcome::kTooFar};
-  if (start) {
-    cell = start->close ? proven_cell(evaluator, search_level.value, start->x, decimals)
-                        : cell_from_estimate(evaluator, search_level, decimals, start);
+  if (start && start->close) {
+    cell = proven_cell(evaluator, search_level.value, start->x, decimals);
+  } else if (start) {
+    cell = cell_from_newton(evaluator, search_level, decimals, *start);
+    if (cell.outcome == CellSearch::Outcome::kTooFar) {
+      cell = cell_from_estimate(evaluator, search_level, decimals, start);
+    }
   }
   if (cell.outcome == CellSearch::Outcome::kTooFar) {
     cell = cell_from_estimate(evaluator, search_level, decimals, std::nullopt);

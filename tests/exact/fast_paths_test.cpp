@@ -197,6 +197,33 @@ TEST(SearchStart, AWrongStartStillGivesTheProvenDouble) {
   }
 }
 
+// A rough start begins Newton's method on P and its density (from one
+// elimination): from near and far below and above the value, at every cell
+// size from 0.1 to 1e-7 (where its first step is taken without evaluating at
+// its end, and lands in a neighbouring cell or beyond), the proof must walk to
+// the proven cell or fall back to the other searches.
+TEST(NewtonEstimate, EveryStartAndCellSizeGivesTheProvenDecimalValue) {
+  const struct {
+    Parameters parameters;
+    double alpha;
+  } cases[] = {{{10, 0.0, 10.0}, 0.05}, {{12, 25.0, 1000.0}, 0.01}};
+  for (const auto& c : cases) {
+    for (int decimals : {1, 3, 5, 7}) {
+      const auto full = rounded_critical_value_from(c.parameters, c.alpha, decimals, std::nullopt);
+      ASSERT_TRUE(full.has_value());
+      const auto exact = critical_value(c.parameters, c.alpha);
+      ASSERT_TRUE(exact.has_value());
+      for (double x : {*exact * (1.0 - 1e-6), *exact * 1.001, *exact * 0.9, *exact * 0.3,
+                       *exact + 0.5 * (1.0 - *exact), 1.0 - 1e-9}) {
+        const auto from_start =
+            rounded_critical_value_from(c.parameters, c.alpha, decimals, start_at(x, 1.0, false));
+        EXPECT_EQ(from_start, full)
+            << "s " << c.parameters.s << ", " << decimals << " decimals, start " << x;
+      }
+    }
+  }
+}
+
 // A comparison starts one limb below the working precision.  Next to the
 // critical value, within an ulp, that cannot settle it (the Pfaffian leaves
 // some 48 of 64 bits at s = 2): the comparison must go on at full precision
@@ -231,6 +258,19 @@ TEST(LowerPrecisionFirst, TheSizeCheckGoesOnWhereTheLowerPrecisionIsWide) {
     EXPECT_EQ(validate_test(c.parameters, c.alpha, 0.01 * *value), Validation::kInvalid);
     EXPECT_EQ(validate_test(c.parameters, c.alpha, *value + 0.01), Validation::kInvalid);
   }
+}
+
+// At s = 50 the Pfaffian loses some 500 bits at the critical value for
+// n = 100, more than the 8 s of the first base precision: the first try one
+// limb below it is wide, is repeated one limb below the base its pivots
+// show, and must still settle the cell ends and the size check.
+TEST(LowerPrecisionFirst, ARetryFollowsTheLossAWideTryShows) {
+  const Parameters parameters{50, 0.0, 100.0};
+  const auto value = rounded_critical_value(parameters, 0.05, 5);
+  ASSERT_TRUE(value.has_value());
+  EXPECT_EQ(compare_with_level(parameters, *value - 0.5e-5, 0.05), Comparison::kBelow);
+  EXPECT_EQ(compare_with_level(parameters, *value + 0.5e-5, 0.05), Comparison::kAbove);
+  EXPECT_EQ(validate_test(parameters, 0.05, *value), Validation::kValid);
 }
 
 // The loss the pivots show, read where the elimination keeps some bits and
