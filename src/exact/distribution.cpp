@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "exact/beta_weight.h"
+#include "exact/log_gamma.h"
 #include "exact/pfaffian.h"
 
 namespace gcrcrit::exact {
@@ -34,7 +35,7 @@ void set_plus_halves(Ball& ball, const Rational& value, slong halves, slong prec
 // two lgamma-free multiplications a term instead of one lgamma each.
 void lgamma_chain_sum(Ball& sum, const Ball& z, slong count, slong prec) {
   Ball rising, product, factor;
-  arb_lgamma(sum, z, prec);
+  log_gamma(sum, z, prec);
   arb_mul_si(sum, sum, count, prec);
   arb_one(rising);
   arb_one(product);

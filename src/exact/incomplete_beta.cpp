@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "exact/beta_weight.h"
+#include "exact/log_gamma.h"
 #include "exact/precision.h"
 
 namespace gcrcrit::exact {
@@ -62,14 +63,22 @@ double scale_down(double value, long exponent) {
 }
 
 // Follows the terms of sum_k (p)_k / (q)_k z^k in double precision to find
-// where the series may be cut: after N terms, when the tail bound of
-// add_tail_bound lies below 2^-(prec + guard) of the reference, the larger of
-// the sum and 2^scale_exponent (the size of the result in units of the series,
-// for a series whose sum is subtracted from a larger quantity).  Terms and sum
-// are kept as a double times a separate power of two, since the terms of a long
-// series rise far beyond the double range before they fall below it.  Only the
-// cost depends on this estimate: the tail actually left out is bounded
-// rigorously.
+// where the series may be cut: after N terms, when the tail bound t_N / (1 - rho)
+// lies below 2^-(prec + guard) of the reference, the larger of the sum and
+// 2^scale_exponent (the size of the result in units of the series, for a
+// series whose sum is subtracted from a larger quantity).  Terms and sum are
+// kept as a double times a separate power of two, since the terms of a long
+// series rise far beyond the double range before they fall below it.
+//
+// The same terms also bound the rest rigorously (bound_rest) when p and q are
+// exactly the doubles followed and z is an upper bound of the point: every
+// term and ratio is then formed by IEEE operations, each correctly rounded to
+// within a factor (1 + u)^(+-1), u = 2^-53, while the values stay in the normal
+// range (the powers of two split off are exact).  t_N takes at most 5N such
+// roundings (2 for t_1, 5 a ratio and product after it), so that the true
+// t_N <= t'_N (1 - u)^(-5N), and the ratio t_(N+1) / t_N likewise after 4.
+// Where the doubles do not carry that proof the caller bounds the rest in
+// ball arithmetic (add_tail_bound).
 class SeriesCut {
  public:
   SeriesCut(double p, double q, double z, slong prec, long scale_exponent = kNoScale)
@@ -96,14 +105,59 @@ class SeriesCut {
       if (next_exponent_ - reference < -target_bits_) return true;
     }
     add_next_to_sum();
-    next_ = normalise(next_ * ratio, next_exponent_);
+    const double product = next_ * ratio;
+    if (!(ratio >= kSmallestNormal && product >= kSmallestNormal)) normal_ = false;
+    next_ = normalise(product, next_exponent_);
     ++terms_;
     return false;
   }
 
   slong terms() const { return terms_; }
 
+  // Adds to `sum` a bound of the rest t_N / (1 - rho) after the terms taken,
+  // rho = max(t_(N+1) / t_N, z) (see add_tail_bound), from the followed terms;
+  // false, with `sum` unchanged, where they do not prove it (see above).
+  // `exact` says that p and q are the doubles followed and z bounds the point.
+  bool add_rest_bound(Ball& sum, bool exact) const {
+    if (!exact || !normal_ || next_ == 0.0 || terms_ > kMaximumBoundedTerms) return false;
+    const double n = static_cast<double>(terms_);
+    const double ratio = z_ * (p_ + n) / (q_ + n);
+    if (!(ratio >= kSmallestNormal)) return false;
+    Ball term, rho, point;
+    set_rounded_bound(term, next_, 5 * terms_);
+    arb_mul_2exp_si(term, term, next_exponent_);
+    set_rounded_bound(rho, ratio, 4);
+    arb_set_d(point, z_);
+    arb_max(rho, rho, point, kBoundPrecision);
+    arb_sub_si(rho, rho, 1, kBoundPrecision);
+    arb_neg(rho, rho);  // 1 - rho
+    if (!arb_is_positive(rho)) return false;
+    arb_div(term, term, rho, kBoundPrecision);
+    if (!arb_is_finite(term)) return false;
+    mag_t bound;
+    mag_init(bound);
+    arb_get_mag(bound, term);
+    arb_add_error_mag(sum, bound);
+    mag_clear(bound);
+    return true;
+  }
+
  private:
+  static constexpr double kSmallestNormal = 0x1p-1022;
+  // With at most 5N < 2^40 roundings, (1 - u)^(-5N) <= 1 + 2 (5N) u.
+  static constexpr slong kMaximumBoundedTerms = slong{1} << 36;
+
+  // A ball above value / (1 - u)^roundings: value (1 + 2 roundings u), formed
+  // exactly (or rounded outwards), for roundings u <= 2^-12.
+  static void set_rounded_bound(Ball& ball, double value, slong roundings) {
+    Ball factor;
+    arb_set_si(factor, 2 * roundings);
+    arb_mul_2exp_si(factor, factor, -53);
+    arb_add_si(factor, factor, 1, kBoundPrecision);
+    arb_set_d(ball, value);
+    arb_mul(ball, ball, factor, kBoundPrecision);
+  }
+
   static double normalise(double mantissa, long& exponent) {
     int shift = 0;
     const double normal = split_exponent(mantissa, shift);
@@ -126,10 +180,16 @@ class SeriesCut {
   slong target_bits_;
   long scale_exponent_;
   slong terms_ = 1;  // t_0 = 1 is taken
+  bool normal_ = true;  // every ratio and term so far in the normal range
   long next_exponent_ = 0;
-  double next_ = normalise(z_ * p_ / q_, next_exponent_);  // t_terms
+  double next_ = first_term(z_ * p_ / q_);  // t_terms
   double sum_ = 1.0;
   long sum_exponent_ = 0;
+
+  double first_term(double value) {
+    if (!(value >= kSmallestNormal)) normal_ = false;
+    return normalise(value, next_exponent_);
+  }
 };
 
 // Sets `log_ratio` to log(u / v) for balls u, v > 0 at the bound precision.
@@ -233,6 +293,21 @@ double log_gamma_estimate(double z) {
 // Bits to spare in the estimated scale.
 constexpr long kScaleMargin = 4;
 
+// Whether the rational is exactly the double nearest to it.
+bool is_double(const Rational& value) {
+  return fmpq_equal(Rational(fmpq_get_d(value)), value) != 0;
+}
+
+// A double at or above every point of the ball (+infinity beyond the range).
+double upper_bound(const Ball& ball) {
+  arf_t bound;
+  arf_init(bound);
+  arb_get_ubound_arf(bound, ball, kBoundPrecision);
+  const double value = arf_get_d(bound, ARF_RND_CEIL);
+  arf_clear(bound);
+  return value;
+}
+
 }  // namespace
 
 bool positive_series(Ball& sum, const Rational& p, const Rational& q, const Ball& z, slong terms,
@@ -263,7 +338,9 @@ IncompleteBetaLadder::IncompleteBetaLadder(const Rational& a, const Rational& b,
       anchor_b_(b.copy()),
       anchor_a_plus_b_(anchor_a_.plus(b)),
       anchor_a_plus_1_(anchor_a_.plus(1)),
-      anchor_b_plus_1_(b.plus(1)) {}
+      anchor_b_plus_1_(b.plus(1)),
+      direct_doubles_exact_(is_double(anchor_a_plus_b_) && is_double(anchor_a_plus_1_)),
+      reflected_doubles_exact_(is_double(anchor_a_plus_b_) && is_double(anchor_b_plus_1_)) {}
 
 const Ball& IncompleteBetaLadder::complete_beta(slong prec) {
   if (complete_beta_prec_ != prec) {
@@ -273,10 +350,10 @@ const Ball& IncompleteBetaLadder::complete_beta(slong prec) {
     arb_set_fmpq(a, anchor_a_, guarded);
     arb_set_fmpq(b, anchor_b_, guarded);
     arb_add(sum, a, b, guarded);
-    arb_lgamma(complete_beta_, a, guarded);
-    arb_lgamma(scratch, b, guarded);
+    log_gamma(complete_beta_, a, guarded);
+    log_gamma(scratch, b, guarded);
     arb_add(complete_beta_, complete_beta_, scratch, guarded);
-    arb_lgamma(scratch, sum, guarded);
+    log_gamma(scratch, sum, guarded);
     arb_sub(complete_beta_, complete_beta_, scratch, guarded);
     arb_exp(complete_beta_, complete_beta_, prec);
     complete_beta_prec_ = prec;
@@ -288,11 +365,11 @@ const Ball& IncompleteBetaLadder::complete_beta(slong prec) {
 // cost less than the allowance.
 bool IncompleteBetaLadder::anchor_by_series(Ball& anchor, const Ball& x, const Ball& complement,
                                             const Ball& weight, slong prec, double allowance) {
-  Ball b;
-  arb_set_fmpq(b, anchor_b_, prec);
   const double x_estimate = arf_get_d(arb_midref(x.get()), ARF_RND_NEAR);
   const double p = fmpq_get_d(anchor_a_plus_b_);
-  SeriesCut direct(p, fmpq_get_d(anchor_a_plus_1_), x_estimate, prec);
+  // The series are followed at upper bounds of their points, so that the
+  // followed terms bound the rest.
+  SeriesCut direct(p, fmpq_get_d(anchor_a_plus_1_), upper_bound(x), prec);
   // 1 - x from the ball: near 1 the double x would round it away.
   const double complement_estimate = arf_get_d(arb_midref(complement.get()), ARF_RND_NEAR);
   // The size of B(A, B) in units of the series of the complement, x^A (1-x)^B / B,
@@ -309,7 +386,8 @@ bool IncompleteBetaLadder::anchor_by_series(Ball& anchor, const Ball& x, const B
       scale_exponent = static_cast<long>(std::floor(log_scale / kLogTwo)) - kScaleMargin;
     }
   }
-  SeriesCut reflected(p, fmpq_get_d(anchor_b_plus_1_), complement_estimate, prec, scale_exponent);
+  SeriesCut reflected(p, fmpq_get_d(anchor_b_plus_1_), upper_bound(complement), prec,
+                      scale_exponent);
   // Each step follows one term of each series; the series cut there has at
   // least as many terms to sum.
   const double step_units = 2.0 * kFollowedTermUnits + summed_term_units(prec);
@@ -324,19 +402,27 @@ bool IncompleteBetaLadder::anchor_by_series(Ball& anchor, const Ball& x, const B
   last_work_ += summed_term_units(prec) * static_cast<double>(terms);
   if (last_work_ > allowance) return false;
 
-  Ball sum, a;
+  Ball sum, shape;
   if (direct_cut) {
-    if (!positive_series(sum, anchor_a_plus_b_, anchor_a_plus_1_, x, terms, prec)) return false;
-    arb_set_fmpq(a, anchor_a_, prec);
+    arb_hypgeom_sum_fmpq_arb(sum, anchor_a_plus_b_, 1, anchor_a_plus_1_, 1, x, 0, terms, prec);
+    if (!direct.add_rest_bound(sum, direct_doubles_exact_) &&
+        !add_tail_bound(sum, anchor_a_plus_b_, anchor_a_plus_1_, x, terms)) {
+      return false;
+    }
+    arb_set_fmpq(shape, anchor_a_, prec);
     arb_mul(anchor, weight, sum, prec);
-    arb_div(anchor, anchor, a, prec);
+    arb_div(anchor, anchor, shape, prec);
     return true;
   }
-  if (!positive_series(sum, anchor_a_plus_b_, anchor_b_plus_1_, complement, terms, prec)) {
+  arb_hypgeom_sum_fmpq_arb(sum, anchor_a_plus_b_, 1, anchor_b_plus_1_, 1, complement, 0, terms,
+                           prec);
+  if (!reflected.add_rest_bound(sum, reflected_doubles_exact_) &&
+      !add_tail_bound(sum, anchor_a_plus_b_, anchor_b_plus_1_, complement, terms)) {
     return false;
   }
+  arb_set_fmpq(shape, anchor_b_, prec);
   arb_mul(sum, weight, sum, prec);
-  arb_div(sum, sum, b, prec);
+  arb_div(sum, sum, shape, prec);
   arb_sub(anchor, complete_beta(prec), sum, prec);
   return true;
 }

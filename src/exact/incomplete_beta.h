@@ -28,7 +28,10 @@
 //    hardly depends on the parameters, where the others would take longer.
 // The ratio of consecutive series terms tends monotonically to x (or 1 - x), so
 // the truncated tail is bounded by a geometric series in the largest remaining
-// ratio.  The others follow from a recurrence whose terms are all positive, so
+// ratio.  Its first term comes from the terms followed in double precision to
+// find the cut, with their rounding bounded (IEEE operations, normal range),
+// where A + B and A + 1 (B + 1) are doubles; otherwise from positive_series'
+// bound without log-gammas.  The others follow from a recurrence whose terms are all positive, so
 // that it loses no relative accuracy: for first parameters the anchor is the
 // top, A = a + count - 1, and
 //   B_x(a, b) = ((a + b) B_x(a + 1, b) + x^a (1-x)^b) / a   (downwards),
@@ -105,6 +108,10 @@ class IncompleteBetaLadder {
   Rational anchor_a_plus_b_;
   Rational anchor_a_plus_1_;
   Rational anchor_b_plus_1_;
+  // Whether A + B and A + 1 (B + 1) are doubles, so that the series followed in
+  // double precision bound their own rest.
+  bool direct_doubles_exact_;
+  bool reflected_doubles_exact_;
   // Made when first needed: B_x(A, B) at or below the mode, B_(1-x)(B, A)
   // above it.
   std::optional<BetaContinuation> direct_continuation_;
