@@ -5,6 +5,7 @@
 #include "exact/certification.h"
 #include "exact/precision.h"
 #include "exact/quantities.h"
+#include "exact/search_start.h"
 
 namespace gcrcrit::exact {
 namespace {
@@ -146,6 +147,19 @@ Validation validate_test(const Parameters& parameters, double alpha, double clas
     return check_side(evaluator, probability, point, level, alpha, Comparison::kBelow);
   }
   return Validation::kValid;
+}
+
+std::optional<double> rounded_critical_value_near(const Parameters& parameters, double alpha,
+                                                  int decimals, double near) {
+  if (!accepts(parameters) || !(alpha > 0.0 && alpha < 1.0)) return std::nullopt;
+  const double level_logit = std::log(1.0 - alpha) - std::log(alpha);
+  std::optional<SearchStart> start = double_precision_start(parameters, level_logit);
+  if (!start && near > 0.0 && near < 1.0) {
+    // A rough start: only its point steers Newton's method.
+    start = SearchStart{std::log(near) - std::log1p(-near), near, 1.0, false};
+  }
+  if (!start) start = search_start(parameters, level_logit);
+  return rounded_critical_value_from(parameters, alpha, decimals, start);
 }
 
 }  // namespace gcrcrit::exact

@@ -119,4 +119,12 @@ namespace gcrcrit::exact {
 // costs about the two evaluations of `validate`.
 Validation validate_test(const Parameters& parameters, double alpha, double classic_value);
 
+// rounded_critical_value searched from `near`, a value next to the exact one
+// (a classic value that failed its check), where no closer start is known:
+// Newton's method from there mostly settles at once, where the general start
+// lies further off.  The same proven value; a `near` outside (0, 1) is
+// ignored.
+std::optional<double> rounded_critical_value_near(const Parameters& parameters, double alpha,
+                                                  int decimals, double near);
+
 }  // namespace gcrcrit::exact

@@ -293,9 +293,13 @@ double log_gamma_estimate(double z) {
 // Bits to spare in the estimated scale.
 constexpr long kScaleMargin = 4;
 
-// Whether the rational is exactly the double nearest to it.
+// Whether the rational is a double: a numerator of at most 53 bits over a
+// power of two (the shapes stay far inside the exponent range).
 bool is_double(const Rational& value) {
-  return fmpq_equal(Rational(fmpq_get_d(value)), value) != 0;
+  const fmpq* rational = value;
+  const fmpz* denominator = fmpq_denref(rational);
+  return fmpz_bits(fmpq_numref(rational)) <= 53 &&
+         fmpz_val2(denominator) + 1 == fmpz_bits(denominator);
 }
 
 // A double at or above every point of the ball (+infinity beyond the range).
@@ -322,7 +326,7 @@ bool positive_series(Ball& sum, const Rational& p, const Rational& q, const Ball
 // which every product with x would otherwise carry.
 void IncompleteBetaLadder::round_point(Ball& rounded, const Ball& x, slong prec) const {
   const double complement = 1.0 - arf_get_d(arb_midref(x.get()), ARF_RND_NEAR);
-  const double amplification = (fmpq_get_d(anchor_a_plus_b_) + 2.0) / complement;
+  const double amplification = (a_plus_b_value_ + 2.0) / complement;
   if (!(complement > 0.0) || !std::isfinite(amplification)) {
     arb_set(rounded, x);
     return;
@@ -339,13 +343,20 @@ IncompleteBetaLadder::IncompleteBetaLadder(const Rational& a, const Rational& b,
       anchor_a_plus_b_(anchor_a_.plus(b)),
       anchor_a_plus_1_(anchor_a_.plus(1)),
       anchor_b_plus_1_(b.plus(1)),
+      a_value_(fmpq_get_d(anchor_a_)),
+      b_value_(fmpq_get_d(anchor_b_)),
+      a_plus_b_value_(fmpq_get_d(anchor_a_plus_b_)),
+      a_plus_1_value_(fmpq_get_d(anchor_a_plus_1_)),
+      b_plus_1_value_(fmpq_get_d(anchor_b_plus_1_)),
+      log_beta_times_b_(log_gamma_estimate(a_value_) + log_gamma_estimate(b_value_) -
+                        log_gamma_estimate(a_plus_b_value_) + std::log(b_value_)),
       direct_doubles_exact_(is_double(anchor_a_plus_b_) && is_double(anchor_a_plus_1_)),
       reflected_doubles_exact_(is_double(anchor_a_plus_b_) && is_double(anchor_b_plus_1_)) {}
 
 const Ball& IncompleteBetaLadder::complete_beta(slong prec) {
   if (complete_beta_prec_ != prec) {
     // lgamma(z) < 64 z for z < 2^64.
-    const slong guarded = prec + exponent_guard_bits(64.0 * (fmpq_get_d(anchor_a_plus_b_) + 2.0));
+    const slong guarded = prec + exponent_guard_bits(64.0 * (a_plus_b_value_ + 2.0));
     Ball a, b, sum, scratch;
     arb_set_fmpq(a, anchor_a_, guarded);
     arb_set_fmpq(b, anchor_b_, guarded);
@@ -366,27 +377,22 @@ const Ball& IncompleteBetaLadder::complete_beta(slong prec) {
 bool IncompleteBetaLadder::anchor_by_series(Ball& anchor, const Ball& x, const Ball& complement,
                                             const Ball& weight, slong prec, double allowance) {
   const double x_estimate = arf_get_d(arb_midref(x.get()), ARF_RND_NEAR);
-  const double p = fmpq_get_d(anchor_a_plus_b_);
   // The series are followed at upper bounds of their points, so that the
   // followed terms bound the rest.
-  SeriesCut direct(p, fmpq_get_d(anchor_a_plus_1_), upper_bound(x), prec);
+  SeriesCut direct(a_plus_b_value_, a_plus_1_value_, upper_bound(x), prec);
   // 1 - x from the ball: near 1 the double x would round it away.
   const double complement_estimate = arf_get_d(arb_midref(complement.get()), ARF_RND_NEAR);
   // The size of B(A, B) in units of the series of the complement, x^A (1-x)^B / B,
   // in bits: log B(A, B) + log B - A log x - B log(1 - x).
-  const double a_estimate = fmpq_get_d(anchor_a_);
-  const double b_estimate = fmpq_get_d(anchor_b_);
   long scale_exponent = kNoScale;
   if (x_estimate > 0.0 && complement_estimate > 0.0) {
-    const double log_scale = log_gamma_estimate(a_estimate) + log_gamma_estimate(b_estimate) -
-                             log_gamma_estimate(p) + std::log(b_estimate) -
-                             a_estimate * std::log(x_estimate) -
-                             b_estimate * std::log(complement_estimate);
+    const double log_scale = log_beta_times_b_ - a_value_ * std::log(x_estimate) -
+                             b_value_ * std::log(complement_estimate);
     if (std::isfinite(log_scale)) {
       scale_exponent = static_cast<long>(std::floor(log_scale / kLogTwo)) - kScaleMargin;
     }
   }
-  SeriesCut reflected(p, fmpq_get_d(anchor_b_plus_1_), upper_bound(complement), prec,
+  SeriesCut reflected(a_plus_b_value_, b_plus_1_value_, upper_bound(complement), prec,
                       scale_exponent);
   // Each step follows one term of each series; the series cut there has at
   // least as many terms to sum.
@@ -432,12 +438,12 @@ bool IncompleteBetaLadder::anchor_by_series(Ball& anchor, const Ball& x, const B
 std::optional<BetaContinuation::Path> IncompleteBetaLadder::plan_continuation(
     const Ball& x, const Ball& complement, slong prec) {
   const double x_estimate = arf_get_d(arb_midref(x.get()), ARF_RND_NEAR);
-  const double a = fmpq_get_d(anchor_a_);
+  const double a = a_value_;
   if (!direct_continuation_) {
     direct_continuation_.emplace(anchor_a_, anchor_b_);
     reflected_continuation_.emplace(anchor_b_, anchor_a_);
   }
-  if (x_estimate <= a / (a + fmpq_get_d(anchor_b_))) {
+  if (x_estimate <= a / (a + b_value_)) {
     return direct_continuation_->plan(x_estimate, prec);
   }
   return reflected_continuation_->plan(arf_get_d(arb_midref(complement.get()), ARF_RND_NEAR), prec);
@@ -446,8 +452,8 @@ std::optional<BetaContinuation::Path> IncompleteBetaLadder::plan_continuation(
 bool IncompleteBetaLadder::anchor_by_continuation(Ball& anchor, const Ball& x,
                                                   const Ball& complement,
                                                   const BetaContinuation::Path& path, slong prec) {
-  const double a = fmpq_get_d(anchor_a_);
-  if (arf_get_d(arb_midref(x.get()), ARF_RND_NEAR) <= a / (a + fmpq_get_d(anchor_b_))) {
+  const double a = a_value_;
+  if (arf_get_d(arb_midref(x.get()), ARF_RND_NEAR) <= a / (a + b_value_)) {
     return direct_continuation_->evaluate(anchor, x, path, prec);
   }
   Ball upper;

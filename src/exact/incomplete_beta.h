@@ -108,6 +108,14 @@ class IncompleteBetaLadder {
   Rational anchor_a_plus_b_;
   Rational anchor_a_plus_1_;
   Rational anchor_b_plus_1_;
+  // The doubles nearest A, B, A + B, A + 1 and B + 1, for the estimates that
+  // choose cuts, paths and guard bits, and log B(A, B) + log B to some 1e-10.
+  double a_value_;
+  double b_value_;
+  double a_plus_b_value_;
+  double a_plus_1_value_;
+  double b_plus_1_value_;
+  double log_beta_times_b_;
   // Whether A + B and A + 1 (B + 1) are doubles, so that the series followed in
   // double precision bound their own rest.
   bool direct_doubles_exact_;

@@ -75,6 +75,8 @@ double validated_critical_value(std::int32_t s, double m, std::int32_t n, double
     if (exact::validate_test(parameters, alpha, *classic) == exact::Validation::kValid) {
       return *classic;
     }
+    return exact::rounded_critical_value_near(parameters, alpha, kPrintedDecimals, *classic)
+        .value_or(kNoResult);
   }
   return proven_printed_value(s, m, n, alpha);
 }
