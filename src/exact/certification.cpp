@@ -44,6 +44,20 @@ slong concentration_bits(const Parameters& parameters) {
   return static_cast<slong>(kConcentrationBitsPerRoot * parameters.s * excess);
 }
 
+// The loss at a point before any evaluation has shown it, for many roots,
+// where 8 s falls short near the bulk of large n (up to 12 s at s = 150) and
+// a wasted evaluation costs most.  Fitted to the loss at the 0.95 quantile
+// for s from 50 to 150, m from -0.5 to 25 and n from 1 to 1e6, from above
+// (within 2 s): above 1/2 (the basis (1-t)^i) it falls from some 10 bits a
+// root at x = 0.57 to 6 next to 1, as -log10(1 - x); below 1/2 it hardly
+// depends on x but grows with s and m.
+constexpr int kModelledLossRoots = 40;
+double modelled_loss_per_root(const Parameters& parameters, double x) {
+  if (x > 0.5) return std::max(6.3, 11.2 + 3.0 * std::log10(1.0 - x));
+  const double shape = std::clamp(parameters.m, 0.0, 25.0);
+  return 8.6 + 1.9 * std::log2(parameters.s / 50.0) + 0.3 * std::log2(1.0 + shape);
+}
+
 double cube(int order) {
   const auto value = static_cast<double>(order);
   return value * value * value;
@@ -73,7 +87,8 @@ slong magnitude_exponent(const Ball& ball) {
 }  // namespace
 
 Evaluator::Evaluator(const Parameters& parameters, const Limits& limits)
-    : distribution_(parameters.s, parameters.m, parameters.n),
+    : parameters_(parameters),
+      distribution_(parameters.s, parameters.m, parameters.n),
       order_cubed_(cube(parameters.s + parameters.s % 2)),
       bordered_order_cubed_(cube(parameters.s + parameters.s % 2 + 2)),
       base_prec_(whole_limbs(8 * static_cast<slong>(parameters.s) + kTargetBits +
@@ -132,7 +147,20 @@ bool Evaluator::evaluate(Ball& probability, const Ball& x, slong prec, Ball* den
 void Evaluator::follow_loss() {
   const auto lost = distribution_.last_lost_bits();
   if (!lost) return;
+  loss_read_ = true;
   base_prec_ = std::clamp(whole_limbs(*lost + kTargetBits), kLimbBits, maximum_prec_);
+}
+
+// Before the first evaluation that shows the loss, for many roots, the base
+// precision of the first question follows the model of the loss at its point.
+void Evaluator::expect_point(const Ball& x) {
+  if (loss_read_ || parameters_.s < kModelledLossRoots) return;
+  const double point = arf_get_d(arb_midref(x.get()), ARF_RND_NEAR);
+  if (!(point > 0.0 && point < 1.0)) return;
+  const double modelled = modelled_loss_per_root(parameters_, point) * parameters_.s;
+  base_prec_ = std::clamp(
+      whole_limbs(static_cast<slong>(modelled) + kTargetBits + concentration_bits(parameters_)),
+      kLimbBits, maximum_prec_);
 }
 
 // The precision for the next try after `probability` at `prec` did not settle
@@ -176,6 +204,7 @@ bool Evaluator::try_lower(Ball& probability, const Ball& x, Settled settled, Bal
 }
 
 Comparison Evaluator::compare(const Ball& x, const Ball& level) {
+  expect_point(x);
   Ball probability, bound;
   const auto side = [&](const Ball& p) { return arb_lt(p, level) || arb_gt(p, level); };
   if (try_lower(probability, x, side)) {
@@ -200,6 +229,7 @@ Comparison Evaluator::compare(const Ball& x, const Ball& level) {
 // A few correct bits (a size check's enclosure) are first asked of one limb
 // below the base precision, as in compare.
 bool Evaluator::enclose(Ball& probability, const Ball& x, slong accuracy_bits, Ball* density) {
+  expect_point(x);
   const auto accurate = [&](const Ball& p) { return arb_rel_accuracy_bits(p) >= accuracy_bits; };
   if (accuracy_bits <= kTargetBits / 2) {
     if (try_lower(probability, x, accurate, density)) return true;
@@ -232,6 +262,7 @@ slong Evaluator::next_tail_precision(const Ball& probability, const Ball& result
 }
 
 bool Evaluator::enclose_tail(Ball& result, const Ball& x, slong accuracy_bits, Tail tail) {
+  expect_point(x);
   Ball probability, one;
   arb_one(one);
   slong prec = base_prec_;
@@ -250,6 +281,7 @@ bool Evaluator::enclose_tail(Ball& result, const Ball& x, slong accuracy_bits, T
 }
 
 bool Evaluator::enclose_density(Ball& density, const Ball& x, slong accuracy_bits) {
+  expect_point(x);
   for (slong prec = base_prec_; prec != 0; prec = next_precision(density, prec)) {
     if (!charge(pfaffian_cost(bordered_order_cubed_, prec))) return false;
     const bool summed = distribution_.evaluate_density(density, x, prec, work_budget_ - work_);

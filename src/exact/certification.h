@@ -7,7 +7,9 @@
 // rounded up to whole limbs (the Pfaffian loses some 6 to 12 bits per root near
 // the upper tail; what is left varies with s and the point, which is why the
 // precision follows the loss each evaluation shows), plus some
-// 0.95 s log2(min(m, n) / 16) bits where both shapes are large, and raises it from
+// 0.95 s log2(min(m, n) / 16) bits where both shapes are large (for 40 roots
+// and more, the first question's point sets the first base precision instead,
+// from a model of the loss there, certification.cpp), and raises it from
 // what the last ball showed: when the ball was wide, to the bits the Pfaffian's
 // pivots show it lost plus 96 (by doubling where they show nothing), and the
 // base precision is raised with it, so that later points start high enough;
@@ -112,12 +114,15 @@ class Evaluator {
   bool evaluate(Ball& probability, const Ball& x, slong prec, Ball* density = nullptr);
   bool charge(double work);
   void follow_loss();
+  void expect_point(const Ball& x);
   template <typename Settled>
   bool try_lower(Ball& probability, const Ball& x, Settled settled, Ball* density = nullptr);
   slong next_precision(const Ball& probability, slong prec);
   slong next_tail_precision(const Ball& probability, const Ball& result, slong prec);
 
+  Parameters parameters_;
   LargestRootDistribution distribution_;
+  bool loss_read_ = false;
   double order_cubed_;
   double bordered_order_cubed_;
   slong base_prec_;

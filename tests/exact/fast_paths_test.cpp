@@ -260,12 +260,14 @@ TEST(LowerPrecisionFirst, TheSizeCheckGoesOnWhereTheLowerPrecisionIsWide) {
   }
 }
 
-// At s = 50 the Pfaffian loses some 500 bits at the critical value for
-// n = 100, more than the 8 s of the first base precision: the first try one
-// limb below it is wide, is repeated one limb below the base its pivots
-// show, and must still settle the cell ends and the size check.
+// At s = 50, m = 1000, n = 10 the Pfaffian loses some 470 bits at the
+// critical value, far more than the first base precision allows for (the model
+// of the loss for many roots gives 6.3 bits a root next to 1, and the shapes
+// are not both large): the first try one limb below it is wide, is repeated
+// one limb below the base its pivots show, and must still settle the cell
+// ends and the size check.
 TEST(LowerPrecisionFirst, ARetryFollowsTheLossAWideTryShows) {
-  const Parameters parameters{50, 0.0, 100.0};
+  const Parameters parameters{50, 1000.0, 10.0};
   const auto value = rounded_critical_value(parameters, 0.05, 5);
   ASSERT_TRUE(value.has_value());
   EXPECT_EQ(compare_with_level(parameters, *value - 0.5e-5, 0.05), Comparison::kBelow);
