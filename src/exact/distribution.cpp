@@ -30,13 +30,9 @@ void set_plus_halves(Ball& ball, const Rational& value, slong halves, slong prec
   arb_add(ball, ball, half, prec);
 }
 
-// sum of lgamma(z + i) for i = 0 .. count-1, count >= 1, as
-// count lgamma(z) + log prod_(i<count) (z)_i with the rising factorials (z)_i:
-// two lgamma-free multiplications a term instead of one lgamma each.
-void lgamma_chain_sum(Ball& sum, const Ball& z, slong count, slong prec) {
+// log prod_(i<count) (z)_i, count >= 1, with the rising factorials (z)_i.
+void log_rising_chain(Ball& log_product, const Ball& z, slong count, slong prec) {
   Ball rising, product, factor;
-  log_gamma(sum, z, prec);
-  arb_mul_si(sum, sum, count, prec);
   arb_one(rising);
   arb_one(product);
   for (slong i = 1; i < count; ++i) {
@@ -44,8 +40,43 @@ void lgamma_chain_sum(Ball& sum, const Ball& z, slong count, slong prec) {
     arb_mul(rising, rising, factor, prec);
     arb_mul(product, product, rising, prec);
   }
-  arb_log(factor, product, prec);
-  arb_add(sum, sum, factor, prec);
+  arb_log(log_product, product, prec);
+}
+
+// sum of lgamma(z + j/2) for j = 0 .. count-1, count >= 1: the chains in steps
+// of 1 from z and from z + 1/2, each as c lgamma(start) + log prod_(i<c) (start)_i
+// (two multiplications a term instead of one lgamma each), with their first
+// terms joined by Legendre's duplication formula (DLMF 5.5.5)
+//   lgamma(z) + lgamma(z + 1/2) = lgamma(2z) + (1 - 2z) ln 2 + ln sqrt(pi),
+// so that an even count takes one log-gamma and an odd count two.
+void half_step_lgamma_sum(Ball& sum, const Ball& z, slong count, slong prec) {
+  const slong whole = (count + 1) / 2;  // terms from z
+  const slong halves = count / 2;       // terms from z + 1/2
+  Ball shifted, term, constant;
+  log_rising_chain(sum, z, whole, prec);
+  if (halves > 0) {
+    arb_one(shifted);
+    arb_mul_2exp_si(shifted, shifted, -1);
+    arb_add(shifted, z, shifted, prec);
+    log_rising_chain(term, shifted, halves, prec);
+    arb_add(sum, sum, term, prec);
+    // halves (lgamma(2z) + (1 - 2z) ln 2 + ln sqrt(pi)), ln sqrt(pi) as
+    // ln sqrt(2 pi) - (ln 2) / 2.
+    arb_mul_2exp_si(shifted, z, 1);
+    log_gamma(term, shifted, prec);
+    arb_const_log2(constant, prec);
+    arb_sub_si(shifted, shifted, 1, prec);
+    arb_submul(term, shifted, constant, prec);
+    arb_mul_2exp_si(constant, constant, -1);
+    arb_sub(term, term, constant, prec);
+    arb_const_log_sqrt2pi(constant, prec);
+    arb_add(term, term, constant, prec);
+    arb_addmul_si(sum, term, halves, prec);
+  }
+  if (whole > halves) {
+    log_gamma(term, z, prec);
+    arb_add(sum, sum, term, prec);
+  }
 }
 
 // A probability lies in [0, 1]; an indeterminate ball (a pivot containing
@@ -92,7 +123,7 @@ void LargestRootDistribution::log_normalising_constant(Ball& log_k, slong prec) 
   arb_mul_si(term, term, s_, prec);
   arb_add(log_k, log_k, term, prec);  // + s lgamma(3/2)
   // - sum_j lgamma(m + 1 + j/2) - lgamma(n + 1 + j/2) - lgamma(1 + (j+1)/2)
-  //   + lgamma(m + n + 2 + (s+j-1)/2), each sum as two chains in steps of 1.
+  //   + lgamma(m + n + 2 + (s+j-1)/2), each sum in steps of 1/2.
   struct Family {
     const Rational& base;
     slong first_halves;
@@ -100,14 +131,12 @@ void LargestRootDistribution::log_normalising_constant(Ball& log_k, slong prec) 
   };
   const Family families[] = {{m_, 2, -1}, {n_, 2, -1}, {zero, 3, -1}, {m_plus_n, 3 + s_, +1}};
   for (const Family& family : families) {
-    for (slong parity = 0; parity < 2 && parity < s_; ++parity) {
-      set_plus_halves(argument, family.base, family.first_halves + parity, prec);
-      lgamma_chain_sum(term, argument, (s_ - parity + 1) / 2, prec);
-      if (family.sign < 0) {
-        arb_sub(log_k, log_k, term, prec);
-      } else {
-        arb_add(log_k, log_k, term, prec);
-      }
+    set_plus_halves(argument, family.base, family.first_halves, prec);
+    half_step_lgamma_sum(term, argument, s_, prec);
+    if (family.sign < 0) {
+      arb_sub(log_k, log_k, term, prec);
+    } else {
+      arb_add(log_k, log_k, term, prec);
     }
   }
 }

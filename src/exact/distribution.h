@@ -18,8 +18,9 @@
 //           + lgamma(1 + (j+1)/2) - lgamma(m + n + 2 + (s+j-1)/2) - lgamma(3/2)].
 // The b_i and c_k are each one incomplete beta ladder (incomplete_beta.h), the
 // Pfaffian comes from skew elimination (pfaffian.h), and the sums of log-gammas
-// in K from two chains of rising factorials per term, so that a change of
-// precision costs eight log-gammas rather than 4s.
+// in K from two chains of rising factorials per term, whose first terms the
+// duplication formula joins, so that a change of precision costs four
+// log-gammas (eight for odd s) rather than 4s.
 //
 // Two bases.  De Bruijn's integral may use any basis of the polynomials of
 // degree below s times the weight t^m (1-t)^n; the form above uses t^i.  Where

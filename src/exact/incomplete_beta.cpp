@@ -472,16 +472,18 @@ void IncompleteBetaLadder::anchor_by_arb(Ball& anchor, const Ball& x, slong prec
 // From the top B_x(a + count - 1, b) down; `weight` enters as x^A (1-x)^B.
 void IncompleteBetaLadder::descend_first_parameters(std::span<Ball> integrals, const Ball& x,
                                                     Ball& weight, slong prec) const {
-  Ball a, b, scratch;
+  if (count_ < 2) return;
+  Ball a, sum, inverse, scratch;
   arb_set_fmpq(a, anchor_a_, prec);
-  arb_set_fmpq(b, anchor_b_, prec);
-  // At step k, weight is x^(a+k) (1-x)^b and the ball a holds a + k.
+  arb_set_fmpq(sum, anchor_a_plus_b_, prec);
+  arb_inv(inverse, x, prec);
+  // At step k, weight is x^(a+k) (1-x)^b and the balls hold a + k and a + b + k.
   for (int k = count_ - 2; k >= 0; --k) {
     const auto index = static_cast<std::size_t>(k);
-    arb_div(weight, weight, x, prec);
+    arb_mul(weight, weight, inverse, prec);
     arb_sub_si(a, a, 1, prec);
-    arb_add(scratch, a, b, prec);
-    arb_mul(scratch, scratch, integrals[index + 1], prec);
+    arb_sub_si(sum, sum, 1, prec);
+    arb_mul(scratch, sum, integrals[index + 1], prec);
     arb_add(scratch, scratch, weight, prec);
     arb_div(integrals[index], scratch, a, prec);
   }
