@@ -91,7 +91,11 @@ class SeriesCut {
     const double n = static_cast<double>(terms_);
     const double ratio = z_ * (p_ + n) / (q_ + n);
     const double rho = std::max(ratio, z_);
-    if (rho < 1.0) {
+    // The reference below is at most 2^(max(sum, scale) - 1): a term above
+    // that by target_bits_ cannot be cut, whatever the margins.
+    const bool may_cut =
+        next_exponent_ < std::max(sum_exponent_, scale_exponent_) - 1 - target_bits_;
+    if (may_cut && rho < 1.0) {
       // sum (1 - rho) >= 2^(sum_exponent_ + sum_margin - 1), and likewise for
       // the scale.
       int sum_margin = 0;
