@@ -46,15 +46,22 @@ slong concentration_bits(const Parameters& parameters) {
 
 // The loss at a point before any evaluation has shown it, for many roots,
 // where 8 s falls short near the bulk of large n (up to 12 s at s = 150) and
-// a wasted evaluation costs most.  Fitted to the loss at the 0.95 quantile
-// for s from 50 to 150, m from -0.5 to 25 and n from 1 to 1e6, from above
-// (within 2 s): above 1/2 (the basis (1-t)^i) it falls from some 10 bits a
-// root at x = 0.57 to 6 next to 1, as -log10(1 - x); below 1/2 it hardly
-// depends on x but grows with s and m.
+// a wasted evaluation costs most.  Fitted, from above, to the loss at the
+// 0.95 quantile for s from 40 to 150, m from -0.5 to 1000 and n from 1 to 1e6
+// (one of 210 a few bits short, the rest some 100 bits above, whole limbs
+// included): above 1/2 (the basis (1-t)^i) it falls from some 10 bits a root
+// at x = 0.57 to 6 next to 1 with u = -log10(1 - x), and grows with m beyond
+// 25; below 1/2 it hardly depends on x but grows with s and m, where the
+// concentration of the roots adds its bits for shapes beyond 25.
 constexpr int kModelledLossRoots = 40;
+constexpr double kModelledShape = 25.0;
 double modelled_loss_per_root(const Parameters& parameters, double x) {
-  if (x > 0.5) return std::max(6.3, 11.2 + 3.0 * std::log10(1.0 - x));
-  const double shape = std::clamp(parameters.m, 0.0, 25.0);
+  if (x > 0.5) {
+    const double u = -std::log10(1.0 - x);
+    return std::min(10.5, 6.1 + 4.0 * std::exp(-1.6 * (u - 0.36))) +
+           0.65 * std::log2(std::max(parameters.m, kModelledShape) / kModelledShape);
+  }
+  const double shape = std::clamp(parameters.m, 0.0, kModelledShape);
   return 8.6 + 1.9 * std::log2(parameters.s / 50.0) + 0.3 * std::log2(1.0 + shape);
 }
 
@@ -158,9 +165,12 @@ void Evaluator::expect_point(const Ball& x) {
   const double point = arf_get_d(arb_midref(x.get()), ARF_RND_NEAR);
   if (!(point > 0.0 && point < 1.0)) return;
   const double modelled = modelled_loss_per_root(parameters_, point) * parameters_.s;
+  const Parameters modelled_shapes{parameters_.s, kModelledShape, kModelledShape};
+  const slong concentration =
+      std::max<slong>(concentration_bits(parameters_) - concentration_bits(modelled_shapes), 0);
   base_prec_ = std::clamp(
-      whole_limbs(static_cast<slong>(modelled) + kTargetBits + concentration_bits(parameters_)),
-      kLimbBits, maximum_prec_);
+      whole_limbs(static_cast<slong>(modelled) + kTargetBits + concentration), kLimbBits,
+      maximum_prec_);
 }
 
 // The precision for the next try after `probability` at `prec` did not settle

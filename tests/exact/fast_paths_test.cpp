@@ -346,6 +346,34 @@ TEST(PfaffianThreads, TheSameBitsForEveryThreadCount) {
   }
 }
 
+// P and its density from one elimination, the pivots kept to A until its
+// last pair: P must be the same bits as the elimination of A alone, and the
+// density must agree with the one fully pivoted, for odd s (the border of
+// A), even s, both bases and a matrix shared among threads.
+TEST(BorderedPfaffian, GivesTheSameProbabilityAndTheDensity) {
+  const struct {
+    Parameters parameters;
+    double x;
+    slong prec;
+    int threads;
+  } cases[] = {{{3, 2.0, 10.0}, 0.3, 128, 1},
+               {{10, 0.0, 100.0}, 0.2, 256, 1},
+               {{11, 25.0, 1.0}, 0.97, 256, 1},
+               {{60, 2.0, 30.0}, 0.9, 640, 3}};
+  for (const auto& c : cases) {
+    const PfaffianThreads scope(c.threads);
+    LargestRootDistribution distribution(c.parameters.s, c.parameters.m, c.parameters.n);
+    Ball point, alone, together, density, pivoted;
+    arb_set_d(point, c.x);
+    ASSERT_TRUE(distribution.evaluate(alone, point, c.prec, 1.0e12));
+    ASSERT_TRUE(distribution.evaluate_with_density(together, density, point, c.prec, 1.0e12));
+    ASSERT_TRUE(distribution.evaluate_density(pivoted, point, c.prec, 1.0e12));
+    EXPECT_TRUE(arb_equal(alone, together)) << "s " << c.parameters.s;
+    EXPECT_TRUE(arb_overlaps(density, pivoted)) << "s " << c.parameters.s;
+    EXPECT_GE(arb_rel_accuracy_bits(density), 16) << "s " << c.parameters.s;
+  }
+}
+
 // A limit of the address space is out of reach under AddressSanitizer, which
 // reserves terabytes of it.
 #if !defined(__SANITIZE_ADDRESS__)
