@@ -607,8 +607,15 @@ std::optional<double> rounded_critical_value_from(const Parameters& parameters, 
                                                   const std::optional<SearchStart>& start,
                                                   const Limits& limits) {
   if (!accepts(parameters) || !takes_level(alpha)) return std::nullopt;
-  if (decimals < 0 || decimals > kMaximumDecimals) return std::nullopt;
   Evaluator evaluator(parameters, limits);
+  return rounded_critical_value_from(evaluator, alpha, decimals, start);
+}
+
+std::optional<double> rounded_critical_value_from(Evaluator& evaluator, double alpha,
+                                                  int decimals,
+                                                  const std::optional<SearchStart>& start) {
+  if (!takes_level(alpha)) return std::nullopt;
+  if (decimals < 0 || decimals > kMaximumDecimals) return std::nullopt;
   Level search_level;
   set_search_level(search_level, evaluator, alpha, Tail::kUpper);
   CellSearch cell{CellSearch::Outcome::kTooFar};

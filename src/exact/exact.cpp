@@ -120,13 +120,8 @@ Validation check_side(Evaluator& evaluator, const Ball& probability, const Ball&
   return verdict(evaluator.compare(shifted, level), wanted);
 }
 
-}  // namespace
-
-Validation validate_test(const Parameters& parameters, double alpha, double classic_value) {
-  if (!accepts(parameters) || !(alpha > 0.0 && alpha < 1.0)) return Validation::kUndecided;
-  if (!std::isfinite(classic_value)) return Validation::kInvalid;
-  Evaluator evaluator(parameters);
-  evaluator.resolve_level(alpha);
+// The check of validate_test on `evaluator`, prepared for the level.
+Validation check_test(Evaluator& evaluator, double alpha, double classic_value) {
   Ball point, level, probability;
   arb_set_d(point, classic_value);
   set_level(level, alpha);
@@ -149,17 +144,34 @@ Validation validate_test(const Parameters& parameters, double alpha, double clas
   return Validation::kValid;
 }
 
-std::optional<double> rounded_critical_value_near(const Parameters& parameters, double alpha,
-                                                  int decimals, double near) {
+}  // namespace
+
+Validation validate_test(const Parameters& parameters, double alpha, double classic_value) {
+  if (!accepts(parameters) || !(alpha > 0.0 && alpha < 1.0)) return Validation::kUndecided;
+  if (!std::isfinite(classic_value)) return Validation::kInvalid;
+  Evaluator evaluator(parameters);
+  evaluator.resolve_level(alpha);
+  return check_test(evaluator, alpha, classic_value);
+}
+
+std::optional<double> checked_critical_value(const Parameters& parameters, double alpha,
+                                             double classic_value, int decimals) {
   if (!accepts(parameters) || !(alpha > 0.0 && alpha < 1.0)) return std::nullopt;
+  Evaluator evaluator(parameters);
+  evaluator.resolve_level(alpha);
+  if (std::isfinite(classic_value) &&
+      check_test(evaluator, alpha, classic_value) == Validation::kValid) {
+    return classic_value;
+  }
   const double level_logit = std::log(1.0 - alpha) - std::log(alpha);
   std::optional<SearchStart> start = double_precision_start(parameters, level_logit);
-  if (!start && near > 0.0 && near < 1.0) {
+  if (!start && classic_value > 0.0 && classic_value < 1.0) {
     // A rough start: only its point steers Newton's method.
-    start = SearchStart{std::log(near) - std::log1p(-near), near, 1.0, false};
+    start = SearchStart{std::log(classic_value) - std::log1p(-classic_value), classic_value, 1.0,
+                        false};
   }
   if (!start) start = search_start(parameters, level_logit);
-  return rounded_critical_value_from(parameters, alpha, decimals, start);
+  return rounded_critical_value_from(evaluator, alpha, decimals, start);
 }
 
 }  // namespace gcrcrit::exact

@@ -119,12 +119,13 @@ namespace gcrcrit::exact {
 // costs about the two evaluations of `validate`.
 Validation validate_test(const Parameters& parameters, double alpha, double classic_value);
 
-// rounded_critical_value searched from `near`, a value next to the exact one
-// (a classic value that failed its check), where no closer start is known:
-// Newton's method from there mostly settles at once, where the general start
-// lies further off.  The same proven value; a `near` outside (0, 1) is
-// ignored.
-std::optional<double> rounded_critical_value_near(const Parameters& parameters, double alpha,
-                                                  int decimals, double near);
+// The default method's answer from a classic critical value x*: x* itself
+// where validate_test proves it, otherwise the exact critical value rounded to
+// `decimals` decimals (as rounded_critical_value), found with what the check
+// computed and searched from the closest start known: the double-precision
+// root where it holds, else x*, from which Newton's method mostly settles at
+// once.  nullopt when declined.
+std::optional<double> checked_critical_value(const Parameters& parameters, double alpha,
+                                             double classic_value, int decimals);
 
 }  // namespace gcrcrit::exact

@@ -51,5 +51,10 @@ std::optional<double> rounded_critical_value_from(const Parameters& parameters, 
                                                   int decimals,
                                                   const std::optional<SearchStart>& start,
                                                   const Limits& limits = {});
+// The same on an evaluator that earlier questions about these parameters used
+// (its constants, precision and budget carry over).
+std::optional<double> rounded_critical_value_from(Evaluator& evaluator, double alpha,
+                                                  int decimals,
+                                                  const std::optional<SearchStart>& start);
 
 }  // namespace gcrcrit::exact

@@ -72,10 +72,7 @@ double validated_critical_value(std::int32_t s, double m, std::int32_t n, double
   if (s < 2 || !is_proper_level(alpha)) return *classic;
   if (*classic != kNoResult) {
     const exact::Parameters parameters{s, m, static_cast<double>(n)};
-    if (exact::validate_test(parameters, alpha, *classic) == exact::Validation::kValid) {
-      return *classic;
-    }
-    return exact::rounded_critical_value_near(parameters, alpha, kPrintedDecimals, *classic)
+    return exact::checked_critical_value(parameters, alpha, *classic, kPrintedDecimals)
         .value_or(kNoResult);
   }
   return proven_printed_value(s, m, n, alpha);

@@ -1,6 +1,6 @@
-// The default method's fall-back after a failed check: the exact critical
-// value searched from the classic value that failed is the proven one,
-// whatever that value's quality.
+// The default method's answer after its check: the classic value where the
+// check proves it, and otherwise the proven exact value, searched from the
+// classic value that failed, whatever that value's quality.
 
 #include <gtest/gtest.h>
 
@@ -12,32 +12,35 @@
 namespace gcrcrit::exact {
 namespace {
 
-TEST(RoundedCriticalValueNear, IsTheProvenValueFromAnyNearValue) {
+TEST(CheckedCriticalValue, IsTheValidClassicValueOrTheProvenOne) {
   struct Case {
     const char* label;
     Parameters parameters;
     double alpha;
-    double offset;  // of `near` from the proven value
+    double offset;  // of the classic value from the proven one
   };
   const double kNaN = std::numeric_limits<double>::quiet_NaN();
   const Case cases[] = {
-      // Many roots: Newton's method from the value next to it.
-      {"next to it", {7, 2.5, 150.0}, 0.05, 3.0e-4},
-      {"just below", {10, 0.0, 40.0}, 0.01, -8.0e-4},
+      // Many roots: kept where the check holds, else Newton's method from it.
+      {"valid", {7, 2.5, 150.0}, 0.05, 3.0e-4},
+      {"near, beyond the radius", {10, 0.0, 40.0}, 0.01, -2.0e-3},
       // A value far off, or none in (0, 1): the search still finds the cell.
       {"far above", {8, 1.0, 20.0}, 0.1, 0.3},
-      {"outside", {6, 5.0, 1000.0}, 0.05, kNaN},
+      {"not finite", {6, 5.0, 1000.0}, 0.05, kNaN},
       // Few roots: the double-precision start is closer and comes first.
-      {"few roots", {3, -0.5, 3000.0}, 0.05, 2.0e-4},
+      {"few roots", {3, -0.5, 3000.0}, 0.05, 2.0e-3},
   };
   for (const auto& c : cases) {
     const auto proven = rounded_critical_value(c.parameters, c.alpha, 5);
     ASSERT_TRUE(proven) << c.label;
-    const double near = std::isnan(c.offset) ? -1.0 : *proven + c.offset;
-    if (!std::isnan(c.offset)) {
-      ASSERT_TRUE(near > 0.0 && near < 1.0) << c.label;
+    const double classic = *proven + c.offset;
+    if (!std::isnan(classic)) {
+      ASSERT_TRUE(classic > 0.0 && classic < 1.0) << c.label;
     }
-    EXPECT_EQ(rounded_critical_value_near(c.parameters, c.alpha, 5, near), proven) << c.label;
+    const bool valid = validate_test(c.parameters, c.alpha, classic) == Validation::kValid;
+    const auto answer = checked_critical_value(c.parameters, c.alpha, classic, 5);
+    ASSERT_TRUE(answer) << c.label;
+    EXPECT_EQ(*answer, valid ? classic : *proven) << c.label;
   }
 }
 
