@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "exact/certification.h"
+#include "exact/logit.h"
 #include "exact/precision.h"
 #include "exact/quantities.h"
 #include "exact/search_start.h"
@@ -120,14 +121,19 @@ Validation check_side(Evaluator& evaluator, const Ball& probability, const Ball&
   return verdict(evaluator.compare(shifted, level), wanted);
 }
 
-// The check of validate_test on `evaluator`, prepared for the level.
-Validation check_test(Evaluator& evaluator, double alpha, double classic_value) {
-  Ball point, level, probability;
+// The check of validate_test on `evaluator`, prepared for the level, with the
+// enclosure of P(x*) it starts from in `probability` (and the density at x*
+// from the same evaluation when `density` is given).
+Validation check_test(Evaluator& evaluator, double alpha, double classic_value, Ball& probability,
+                      Ball* density = nullptr) {
+  Ball point, level;
   arb_set_d(point, classic_value);
   set_level(level, alpha);
   // One evaluation at the working precision; where it fails, every question goes
   // to the evaluator.
-  if (!evaluator.enclose(probability, point, 1)) arb_indeterminate(probability);
+  const bool enclosed = density ? evaluator.enclose_with_density(probability, *density, point, 1)
+                                : evaluator.enclose(probability, point, 1);
+  if (!enclosed) arb_indeterminate(probability);
 
   // Where P(x*) < 1 - alpha, P(x* - 0.001) <= P(x*) < 1 - alpha < 1 - 0.9 alpha
   // hold already; the size must not exceed 1.1 alpha, and P(x* + 0.001) must
@@ -144,6 +150,33 @@ Validation check_test(Evaluator& evaluator, double alpha, double classic_value) 
   return Validation::kValid;
 }
 
+// Newton's step in the logit from x* with P(x*) and the density there, as the
+// search's own first step (critical_value.cpp): a close start where the step
+// is within kNewtonCells cells, a rough one at its end otherwise; nullopt where
+// the balls do not give it.
+constexpr double kNewtonCells = 20.0;
+constexpr slong kNewtonDensityBits = 8;
+
+std::optional<SearchStart> newton_start(double x, const Ball& probability, const Ball& density,
+                                        double level_logit, int decimals) {
+  if (!arb_is_finite(probability) || arb_rel_accuracy_bits(density) < kNewtonDensityBits ||
+      !arb_is_positive(density)) {
+    return std::nullopt;
+  }
+  const double p = arf_get_d(arb_midref(probability.get()), ARF_RND_NEAR);
+  if (!(p > 0.0 && p < 1.0)) return std::nullopt;
+  const double spread = x * (1.0 - x);
+  const double slope =
+      arf_get_d(arb_midref(density.get()), ARF_RND_NEAR) * spread / (p * (1.0 - p));
+  if (!(slope > 0.0) || !std::isfinite(slope)) return std::nullopt;
+  const double t = std::log(x) - std::log1p(-x);
+  const double delta = -(std::log(p) - std::log1p(-p) - level_logit) / slope;
+  const double next = t + delta;
+  if (!std::isfinite(next)) return std::nullopt;
+  const bool close = std::fabs(delta) * spread <= kNewtonCells * std::pow(10.0, -decimals);
+  return SearchStart{next, point_of_logit(next), slope, close};
+}
+
 }  // namespace
 
 Validation validate_test(const Parameters& parameters, double alpha, double classic_value) {
@@ -151,7 +184,8 @@ Validation validate_test(const Parameters& parameters, double alpha, double clas
   if (!std::isfinite(classic_value)) return Validation::kInvalid;
   Evaluator evaluator(parameters);
   evaluator.resolve_level(alpha);
-  return check_test(evaluator, alpha, classic_value);
+  Ball probability;
+  return check_test(evaluator, alpha, classic_value, probability);
 }
 
 std::optional<double> checked_critical_value(const Parameters& parameters, double alpha,
@@ -159,12 +193,20 @@ std::optional<double> checked_critical_value(const Parameters& parameters, doubl
   if (!accepts(parameters) || !(alpha > 0.0 && alpha < 1.0)) return std::nullopt;
   Evaluator evaluator(parameters);
   evaluator.resolve_level(alpha);
+  const double level_logit = std::log(1.0 - alpha) - std::log(alpha);
+  // Where no double-precision start holds, the first evaluation also gives the
+  // density, for Newton's first step should the check fail.
+  const bool newton = parameters.s > kDoublePrecisionStartRoots && classic_value > 0.0 &&
+                      classic_value < 1.0;
+  Ball probability, density;
   if (std::isfinite(classic_value) &&
-      check_test(evaluator, alpha, classic_value) == Validation::kValid) {
+      check_test(evaluator, alpha, classic_value, probability, newton ? &density : nullptr) ==
+          Validation::kValid) {
     return classic_value;
   }
-  const double level_logit = std::log(1.0 - alpha) - std::log(alpha);
-  std::optional<SearchStart> start = double_precision_start(parameters, level_logit);
+  std::optional<SearchStart> start;
+  if (newton) start = newton_start(classic_value, probability, density, level_logit, decimals);
+  if (!start) start = double_precision_start(parameters, level_logit);
   if (!start && classic_value > 0.0 && classic_value < 1.0) {
     // A rough start: only its point steers Newton's method.
     start = SearchStart{std::log(classic_value) - std::log1p(-classic_value), classic_value, 1.0,

@@ -123,8 +123,9 @@ Validation validate_test(const Parameters& parameters, double alpha, double clas
 // where validate_test proves it, otherwise the exact critical value rounded to
 // `decimals` decimals (as rounded_critical_value), found with what the check
 // computed and searched from the closest start known: the double-precision
-// root where it holds, else x*, from which Newton's method mostly settles at
-// once.  nullopt when declined.
+// root for few roots, else Newton's step from x* with P(x*) and the density
+// from the check's first evaluation, which mostly lands in the value's cell.
+// nullopt when declined.
 std::optional<double> checked_critical_value(const Parameters& parameters, double alpha,
                                              double classic_value, int decimals);
 

@@ -21,8 +21,10 @@ TEST(CheckedCriticalValue, IsTheValidClassicValueOrTheProvenOne) {
   };
   const double kNaN = std::numeric_limits<double>::quiet_NaN();
   const Case cases[] = {
-      // Many roots: kept where the check holds, else Newton's method from it.
+      // Many roots: kept where the check holds, else Newton's method from it,
+      // its first step from the check's own evaluation.
       {"valid", {7, 2.5, 150.0}, 0.05, 3.0e-4},
+      {"near, off the size band", {10, 0.0, 5000.0}, 0.05, -1.0e-4},
       {"near, beyond the radius", {10, 0.0, 40.0}, 0.01, -2.0e-3},
       // A value far off, or none in (0, 1): the search still finds the cell.
       {"far above", {8, 1.0, 20.0}, 0.1, 0.3},
