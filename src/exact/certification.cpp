@@ -11,6 +11,9 @@ namespace {
 // Correct bits a first evaluation should leave, and the least gain of a step.
 constexpr slong kTargetBits = 96;
 constexpr slong kMinimumStep = 64;
+// The correct bits that tell P at a point within a few ulps of the root from
+// the level: the 53 of the ulp and some more.
+constexpr slong kNextToRootBits = 64;
 // An enclosure whose radius lies 2^-kNegligibleExponent below the value that
 // matters (1, or the level; and as many bits further as a level lies next to
 // 1) counts as exact: no caller can tell it from a point.
@@ -213,11 +216,11 @@ bool Evaluator::try_lower(Ball& probability, const Ball& x, Settled settled, Bal
   return false;
 }
 
-Comparison Evaluator::compare(const Ball& x, const Ball& level) {
+Comparison Evaluator::compare(const Ball& x, const Ball& level, bool lower_first) {
   expect_point(x);
   Ball probability, bound;
   const auto side = [&](const Ball& p) { return arb_lt(p, level) || arb_gt(p, level); };
-  if (try_lower(probability, x, side)) {
+  if (lower_first && try_lower(probability, x, side)) {
     return arb_lt(probability, level) ? Comparison::kBelow : Comparison::kAbove;
   }
   if (exhausted()) return Comparison::kUndecided;
@@ -234,6 +237,12 @@ Comparison Evaluator::compare(const Ball& x, const Ball& level) {
     }
   }
   return Comparison::kUndecided;
+}
+
+Comparison Evaluator::compare_next_to_root(const Ball& x, const Ball& level) {
+  const auto lost = distribution_.last_lost_bits();
+  const bool lower_settles = !lost || base_prec_ - kLimbBits - *lost >= kNextToRootBits;
+  return compare(x, level, lower_settles);
 }
 
 // A few correct bits (a size check's enclosure) are first asked of one limb

@@ -62,7 +62,12 @@ class Evaluator {
   explicit Evaluator(const Parameters& parameters, const Limits& limits = {});
 
   // Whether P(x) < level or P(x) > level holds for every point of the ball x.
-  Comparison compare(const Ball& x, const Ball& level);
+  Comparison compare(const Ball& x, const Ball& level) { return compare(x, level, true); }
+
+  // The same for a point within a few ulps of the root, where P differs from
+  // the level in some 53 bits and more: the try one limb below the base
+  // precision is left out where the last loss leaves it fewer correct bits.
+  Comparison compare_next_to_root(const Ball& x, const Ball& level);
 
   // P(x) narrowed to `accuracy_bits` correct bits relative (or to an absolute
   // radius below 2^-1000, and level_bits() further below after
@@ -111,6 +116,7 @@ class Evaluator {
  private:
   slong within_ceiling(slong prec) const;
   bool enclose(Ball& probability, const Ball& x, slong accuracy_bits, Ball* density);
+  Comparison compare(const Ball& x, const Ball& level, bool lower_first);
   bool evaluate(Ball& probability, const Ball& x, slong prec, Ball* density = nullptr);
   bool charge(double work);
   void follow_loss();

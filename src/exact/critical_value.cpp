@@ -22,6 +22,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 
 #include "exact/certification.h"
@@ -360,8 +361,10 @@ double logistic_variance(double l) {
   return 1.0 / (2.0 + std::exp(l) + std::exp(-l));
 }
 
+// `cell` is the tolerance in x, `accuracy_bits` the correct bits of P asked
+// for (of 1 - P next to the level, which takes the level's bits more).
 std::optional<double> newton_estimate(Evaluator& evaluator, const Level& level, double cell,
-                                      const SearchStart& start) {
+                                      slong accuracy_bits, const SearchStart& start) {
   double t = start.logit;
   double last_t = 0.0, last_slope = 0.0;
   for (int step = 0; step < kMaximumNewtonSteps; ++step) {
@@ -370,7 +373,7 @@ std::optional<double> newton_estimate(Evaluator& evaluator, const Level& level, 
     Ball point, probability, density;
     arb_set_d(point, x);
     if (!evaluator.enclose_with_density(probability, density, point,
-                                        kDecimalSearchBits + evaluator.level_bits())) {
+                                        accuracy_bits + evaluator.level_bits())) {
       return std::nullopt;
     }
     if (arb_overlaps(probability, level.value)) return x;
@@ -404,6 +407,18 @@ bool takes_level(double alpha) {
 
 // --- The double result -------------------------------------------------------
 
+// From a rough start and a level above 1/2 (compared by enclosures of P),
+// Newton's estimate to a few ulps, where the walk to the proven double is
+// short; none elsewhere, or where it does not settle (Brent's estimate takes
+// over).
+constexpr double kUlpsOfTheEstimate = 4.0;
+std::optional<double> rough_start_estimate(Evaluator& evaluator, const Level& level,
+                                           const SearchStart& start) {
+  if (start.close || level.small) return std::nullopt;
+  const double ulp = std::fmax(start.x, kTiny) * kEpsilon;
+  return newton_estimate(evaluator, level, kUlpsOfTheEstimate * ulp, kSearchBits, start);
+}
+
 // Non-negative doubles in the order of their bit patterns.
 std::int64_t ordinal_of(double x) {
   return std::bit_cast<std::int64_t>(x);
@@ -415,9 +430,11 @@ const std::int64_t kOrdinalOfOne = ordinal_of(1.0);
 
 // Where P at the midpoint between the doubles with ordinals o and o + 1 lies
 // with respect to the level.  That midpoint is exact in the ball arithmetic.
+// Midpoints within kNextToRoot ordinals of the estimate lie next to the root.
 class MidpointSide {
  public:
-  MidpointSide(Evaluator& evaluator, const Ball& level) : evaluator_(evaluator), level_(level) {}
+  MidpointSide(Evaluator& evaluator, const Ball& level, std::int64_t estimate)
+      : evaluator_(evaluator), level_(level), estimate_(estimate) {}
 
   Comparison operator()(std::int64_t ordinal) {
     if (ordinal < 0) return Comparison::kBelow;               // below 0, P = 0
@@ -427,12 +444,17 @@ class MidpointSide {
     arb_set_d(upper, double_of(ordinal + 1));
     arb_add(point, point, upper, ARF_PREC_EXACT);
     arb_mul_2exp_si(point, point, -1);
+    if (std::llabs(ordinal - estimate_) <= kNextToRoot) {
+      return evaluator_.compare_next_to_root(point, level_);
+    }
     return evaluator_.compare(point, level_);
   }
 
  private:
+  static constexpr std::int64_t kNextToRoot = 16;
   Evaluator& evaluator_;
   const Ball& level_;
+  std::int64_t estimate_;
 };
 
 // When P at midpoint o cannot be told from the level, the root is (or is
@@ -444,9 +466,9 @@ std::optional<QuantileEnclosure> tie_between(Evaluator& evaluator, const Ball& l
   if (ordinal < 0 || ordinal + 1 > kOrdinalOfOne) return std::nullopt;
   Ball point;
   arb_set_d(point, double_of(ordinal));
-  if (evaluator.compare(point, level) != Comparison::kBelow) return std::nullopt;
+  if (evaluator.compare_next_to_root(point, level) != Comparison::kBelow) return std::nullopt;
   arb_set_d(point, double_of(ordinal + 1));
-  if (evaluator.compare(point, level) != Comparison::kAbove) return std::nullopt;
+  if (evaluator.compare_next_to_root(point, level) != Comparison::kAbove) return std::nullopt;
   return QuantileEnclosure{double_of(ordinal % 2 == 0 ? ordinal : ordinal + 1), double_of(ordinal),
                            double_of(ordinal + 1)};
 }
@@ -465,8 +487,8 @@ QuantileEnclosure rounding_interval(std::int64_t ordinal) {
 // sides differ, then bisecting.
 std::optional<QuantileEnclosure> nearest_double(Evaluator& evaluator, const Ball& level,
                                                 double estimate) {
-  MidpointSide side(evaluator, level);
   const std::int64_t start = ordinal_of(std::fmax(0.0, std::fmin(1.0, estimate)));
+  MidpointSide side(evaluator, level, start);
   const Comparison at_start = side(start);
   if (at_start == Comparison::kUndecided) return tie_between(evaluator, level, start);
 
@@ -517,24 +539,28 @@ struct CellSearch {
 CellSearch proven_cell(Evaluator& evaluator, const Ball& level, double guess, int decimals) {
   const double scale = std::pow(10.0, decimals);
   std::int64_t k = static_cast<std::int64_t>(std::nearbyint(guess * scale));
-  std::optional<Comparison> known_lower, known_upper;
+  // The sides of the cell ends already known from the last cell, kUndecided
+  // where not (a side that is undecided declines at once).
+  Comparison known_lower = Comparison::kUndecided, known_upper = Comparison::kUndecided;
   for (int move = 0; move <= kMaximumCellMoves; ++move) {
-    const Comparison lower =
-        known_lower ? *known_lower : cell_end_side(evaluator, level, k, -1, decimals);
+    const Comparison lower = known_lower != Comparison::kUndecided
+                                 ? known_lower
+                                 : cell_end_side(evaluator, level, k, -1, decimals);
     if (lower == Comparison::kUndecided) return {CellSearch::Outcome::kDeclined};
     if (lower == Comparison::kAbove) {
       --k;
       known_upper = lower;
-      known_lower.reset();
+      known_lower = Comparison::kUndecided;
       continue;
     }
-    const Comparison upper =
-        known_upper ? *known_upper : cell_end_side(evaluator, level, k, +1, decimals);
+    const Comparison upper = known_upper != Comparison::kUndecided
+                                 ? known_upper
+                                 : cell_end_side(evaluator, level, k, +1, decimals);
     if (upper == Comparison::kUndecided) return {CellSearch::Outcome::kDeclined};
     if (upper == Comparison::kBelow) {
       ++k;
       known_lower = upper;
-      known_upper.reset();
+      known_upper = Comparison::kUndecided;
       continue;
     }
     return {CellSearch::Outcome::kProven, static_cast<double>(k) / scale};
@@ -558,7 +584,7 @@ CellSearch cell_from_estimate(Evaluator& evaluator, const Level& level, int deci
 CellSearch cell_from_newton(Evaluator& evaluator, const Level& level, int decimals,
                             const SearchStart& start) {
   const double cell = std::pow(10.0, -decimals);
-  const auto guess = newton_estimate(evaluator, level, cell, start);
+  const auto guess = newton_estimate(evaluator, level, cell, kDecimalSearchBits, start);
   if (!guess) {
     if (evaluator.exhausted()) return {CellSearch::Outcome::kDeclined};
     return {CellSearch::Outcome::kTooFar};
@@ -576,7 +602,9 @@ std::optional<QuantileEnclosure> quantile_from(const Parameters& parameters, dou
   Level level;
   set_search_level(level, evaluator, probability, tail);
   // To about an ulp: the walk to the proven double is then a step or two.
-  const auto guess = estimate(evaluator, level, 0.0, start);
+  auto guess = start ? rough_start_estimate(evaluator, level, *start) : std::nullopt;
+  if (!guess && evaluator.exhausted()) return std::nullopt;
+  if (!guess) guess = estimate(evaluator, level, 0.0, start);
   if (!guess) return std::nullopt;
   return nearest_double(evaluator, level.value, *guess);
 }

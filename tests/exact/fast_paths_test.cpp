@@ -224,6 +224,29 @@ TEST(NewtonEstimate, EveryStartAndCellSizeGivesTheProvenDecimalValue) {
   }
 }
 
+// The double from a rough start: Newton's method to a few ulps, from near
+// and far on both sides (where it does not settle, Brent's estimate), then
+// the walk to the proven rounding interval, the same as from the full search.
+TEST(NewtonEstimate, EveryRoughStartGivesTheProvenDouble) {
+  const struct {
+    Parameters parameters;
+    double alpha;
+  } cases[] = {{{10, 0.0, 10.0}, 0.05}, {{12, 25.0, 1000.0}, 0.01}, {{3, 2.0, 1000.0}, 0.01}};
+  for (const auto& c : cases) {
+    const auto full = quantile_from(c.parameters, c.alpha, Tail::kUpper, std::nullopt);
+    ASSERT_TRUE(full.has_value());
+    for (double x : {full->value * (1.0 + 1e-9), full->value * 1.001, full->value * 0.3,
+                     full->value + 0.5 * (1.0 - full->value), 1.0 - 1e-9}) {
+      const auto from_start =
+          quantile_from(c.parameters, c.alpha, Tail::kUpper, start_at(x, 1.0, false));
+      ASSERT_TRUE(from_start.has_value()) << "s " << c.parameters.s << " start " << x;
+      EXPECT_EQ(from_start->value, full->value) << "s " << c.parameters.s << " start " << x;
+      EXPECT_EQ(from_start->lower, full->lower);
+      EXPECT_EQ(from_start->upper, full->upper);
+    }
+  }
+}
+
 // A comparison starts one limb below the working precision.  Next to the
 // critical value, within an ulp, that cannot settle it (the Pfaffian leaves
 // some 48 of 64 bits at s = 2): the comparison must go on at full precision
