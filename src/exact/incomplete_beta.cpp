@@ -62,6 +62,24 @@ double scale_down(double value, long exponent) {
   return std::ldexp(value, static_cast<int>(std::max(exponent, -2000L)));
 }
 
+// Adds to the radius of `sum` the bound term / (1 - rho) of a positive
+// series' rest, rho = max(ratio, z) bounding every later ratio of its terms;
+// false when rho cannot be shown to lie below 1 or the bound is not finite.
+bool add_geometric_rest(Ball& sum, Ball& term, Ball& ratio, const Ball& z) {
+  arb_max(ratio, ratio, z, kBoundPrecision);
+  arb_sub_si(ratio, ratio, 1, kBoundPrecision);
+  arb_neg(ratio, ratio);  // 1 - rho
+  if (!arb_is_positive(ratio)) return false;
+  arb_div(term, term, ratio, kBoundPrecision);
+  if (!arb_is_finite(term)) return false;
+  mag_t bound;
+  mag_init(bound);
+  arb_get_mag(bound, term);
+  arb_add_error_mag(sum, bound);
+  mag_clear(bound);
+  return true;
+}
+
 // Follows the terms of sum_k (p)_k / (q)_k z^k in double precision to find
 // where the series may be cut: after N terms, when the tail bound t_N / (1 - rho)
 // lies below 2^-(prec + guard) of the reference, the larger of the sum and
@@ -132,18 +150,7 @@ class SeriesCut {
     arb_mul_2exp_si(term, term, next_exponent_);
     set_rounded_bound(rho, ratio, 4);
     arb_set_d(point, z_);
-    arb_max(rho, rho, point, kBoundPrecision);
-    arb_sub_si(rho, rho, 1, kBoundPrecision);
-    arb_neg(rho, rho);  // 1 - rho
-    if (!arb_is_positive(rho)) return false;
-    arb_div(term, term, rho, kBoundPrecision);
-    if (!arb_is_finite(term)) return false;
-    mag_t bound;
-    mag_init(bound);
-    arb_get_mag(bound, term);
-    arb_add_error_mag(sum, bound);
-    mag_clear(bound);
-    return true;
+    return add_geometric_rest(sum, term, rho, point);
   }
 
  private:
@@ -269,19 +276,7 @@ bool add_tail_bound(Ball& sum, const Rational& p, const Rational& q, const Ball&
   arb_add_si(scratch, q_ball, terms, kBoundPrecision);
   arb_div(ratio, ratio, scratch, kBoundPrecision);
   arb_mul(ratio, ratio, z, kBoundPrecision);
-  arb_max(ratio, ratio, z, kBoundPrecision);
-  arb_sub_si(ratio, ratio, 1, kBoundPrecision);
-  arb_neg(ratio, ratio);  // 1 - rho
-  if (!arb_is_positive(ratio)) return false;
-  arb_div(tail, tail, ratio, kBoundPrecision);
-  if (!arb_is_finite(tail)) return false;
-
-  mag_t bound;
-  mag_init(bound);
-  arb_get_mag(bound, tail);
-  arb_add_error_mag(sum, bound);
-  mag_clear(bound);
-  return true;
+  return add_geometric_rest(sum, tail, ratio, z);
 }
 
 // log Gamma(z) for z > 0 by Stirling's series after shifting z to 8 or more,
@@ -304,16 +299,6 @@ bool is_double(const Rational& value) {
   const fmpz* denominator = fmpq_denref(rational);
   return fmpz_bits(fmpq_numref(rational)) <= 53 &&
          fmpz_val2(denominator) + 1 == fmpz_bits(denominator);
-}
-
-// A double at or above every point of the ball (+infinity beyond the range).
-double upper_bound(const Ball& ball) {
-  arf_t bound;
-  arf_init(bound);
-  arb_get_ubound_arf(bound, ball, kBoundPrecision);
-  const double value = arf_get_d(bound, ARF_RND_CEIL);
-  arf_clear(bound);
-  return value;
 }
 
 }  // namespace
@@ -383,7 +368,7 @@ bool IncompleteBetaLadder::anchor_by_series(Ball& anchor, const Ball& x, const B
   const double x_estimate = arf_get_d(arb_midref(x.get()), ARF_RND_NEAR);
   // The series are followed at upper bounds of their points, so that the
   // followed terms bound the rest.
-  SeriesCut direct(a_plus_b_value_, a_plus_1_value_, upper_bound(x), prec);
+  SeriesCut direct(a_plus_b_value_, a_plus_1_value_, double_bound(x, true), prec);
   // 1 - x from the ball: near 1 the double x would round it away.
   const double complement_estimate = arf_get_d(arb_midref(complement.get()), ARF_RND_NEAR);
   // The size of B(A, B) in units of the series of the complement, x^A (1-x)^B / B,
@@ -396,7 +381,7 @@ bool IncompleteBetaLadder::anchor_by_series(Ball& anchor, const Ball& x, const B
       scale_exponent = static_cast<long>(std::floor(log_scale / kLogTwo)) - kScaleMargin;
     }
   }
-  SeriesCut reflected(a_plus_b_value_, b_plus_1_value_, upper_bound(complement), prec,
+  SeriesCut reflected(a_plus_b_value_, b_plus_1_value_, double_bound(complement, true), prec,
                       scale_exponent);
   // Each step follows one term of each series; the series cut there has at
   // least as many terms to sum.

@@ -38,15 +38,6 @@ int terms_for(double lower, slong prec) {
   return 0;
 }
 
-double lower_bound(const Ball& ball) {
-  arf_t bound;
-  arf_init(bound);
-  arb_get_lbound_arf(bound, ball, kBoundPrecision);
-  const double value = arf_get_d(bound, ARF_RND_FLOOR);
-  arf_clear(bound);
-  return value;
-}
-
 // c_k w: the coefficient k (from 1) times the ball w.
 void times_coefficient(Ball& result, const Ball& w, int k, slong prec) {
   const Coefficient& c = kStirlingCoefficients[k - 1];
@@ -57,7 +48,7 @@ void times_coefficient(Ball& result, const Ball& w, int k, slong prec) {
 }  // namespace
 
 void log_gamma(Ball& result, const Ball& z, slong prec) {
-  const int terms = terms_for(lower_bound(z), prec);
+  const int terms = terms_for(double_bound(z, false), prec);
   if (terms == 0) {
     arb_lgamma(result, z, prec);
     return;

@@ -26,6 +26,21 @@ inline constexpr slong kBoundPrecision = 64;
 // their radius is negligible beside that of any P(x) they meet.
 inline constexpr slong kPointPrecision = 8192;
 
+// A double at or below (upper: at or above) every point of the ball, -+infinity
+// beyond the double range.
+inline double double_bound(arb_srcptr ball, bool upper) {
+  arf_t bound;
+  arf_init(bound);
+  if (upper) {
+    arb_get_ubound_arf(bound, ball, kBoundPrecision);
+  } else {
+    arb_get_lbound_arf(bound, ball, kBoundPrecision);
+  }
+  const double value = arf_get_d(bound, upper ? ARF_RND_CEIL : ARF_RND_FLOOR);
+  arf_clear(bound);
+  return value;
+}
+
 // ln 2 and ln sqrt(2 pi), the doubles nearest them, for the double estimates
 // of bits and log-gammas that choose precisions and series cuts.
 inline constexpr double kLogTwo = 0x1.62e42fefa39efp-1;
