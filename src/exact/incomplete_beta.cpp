@@ -343,7 +343,8 @@ IncompleteBetaLadder::IncompleteBetaLadder(const Rational& a, const Rational& b,
       reflected_doubles_exact_(is_double(anchor_a_plus_b_) && is_double(anchor_b_plus_1_)) {}
 
 const Ball& IncompleteBetaLadder::complete_beta(slong prec) {
-  if (complete_beta_prec_ != prec) {
+  // A value kept at a higher precision serves the lower ones as it is.
+  if (complete_beta_prec_ < prec) {
     // lgamma(z) < 64 z for z < 2^64.
     const slong guarded = prec + exponent_guard_bits(64.0 * (a_plus_b_value_ + 2.0));
     Ball a, b, sum, scratch;

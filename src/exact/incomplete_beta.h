@@ -124,7 +124,7 @@ class IncompleteBetaLadder {
   // above it.
   std::optional<BetaContinuation> direct_continuation_;
   std::optional<BetaContinuation> reflected_continuation_;
-  Ball complete_beta_;  // B(A, B), kept for the precision it was computed at
+  Ball complete_beta_;  // B(A, B), kept for the highest precision computed
   slong complete_beta_prec_ = 0;
   double last_work_ = 0.0;
 };
