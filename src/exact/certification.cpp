@@ -219,22 +219,28 @@ bool Evaluator::try_lower(Ball& probability, const Ball& x, Settled settled, Bal
 Comparison Evaluator::compare(const Ball& x, const Ball& level, bool lower_first) {
   expect_point(x);
   Ball probability, bound;
-  const auto side = [&](const Ball& p) { return arb_lt(p, level) || arb_gt(p, level); };
-  if (lower_first && try_lower(probability, x, side)) {
-    return arb_lt(probability, level) ? Comparison::kBelow : Comparison::kAbove;
-  }
+  // Far below the bulk the lower-tail bound decides what the cancelling
+  // Pfaffian cannot: it is tried once, after the first evaluation that leaves
+  // the question open, before more precision.
+  bool bound_tried = false, below_bound = false;
+  const auto settled = [&](const Ball& p) {
+    if (arb_lt(p, level) || arb_gt(p, level)) return true;
+    if (!bound_tried) {
+      bound_tried = true;
+      below_bound = distribution_.lower_tail_bound(bound, x) && arb_lt(bound, level);
+    }
+    return below_bound;
+  };
+  const auto side = [&](const Ball& p) {
+    return below_bound || arb_lt(p, level) ? Comparison::kBelow : Comparison::kAbove;
+  };
+  if (lower_first && try_lower(probability, x, settled)) return side(probability);
   if (exhausted()) return Comparison::kUndecided;
   for (slong prec = base_prec_; prec != 0; prec = next_precision(probability, prec)) {
     if (!evaluate(probability, x, prec)) return Comparison::kUndecided;
-    if (arb_lt(probability, level)) return Comparison::kBelow;
-    if (arb_gt(probability, level)) return Comparison::kAbove;
+    if (settled(probability)) return side(probability);
     const slong magnitude = arf_abs_bound_lt_2exp_si(arb_midref(level.get()));
     if (negligible_radius(probability, magnitude, level_bits_)) return Comparison::kUndecided;
-    // Before more precision: far below the bulk the lower-tail bound decides
-    // what the cancelling Pfaffian cannot.
-    if (prec == base_prec_ && distribution_.lower_tail_bound(bound, x) && arb_lt(bound, level)) {
-      return Comparison::kBelow;
-    }
   }
   return Comparison::kUndecided;
 }

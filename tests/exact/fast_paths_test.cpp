@@ -15,6 +15,7 @@
 #include <limits>
 
 #include "exact/ball.h"
+#include "exact/certification.h"
 #include "exact/distribution.h"
 #include "exact/double_precision.h"
 #include "exact/exact.h"
@@ -296,6 +297,19 @@ TEST(LowerPrecisionFirst, ARetryFollowsTheLossAWideTryShows) {
   EXPECT_EQ(compare_with_level(parameters, *value - 0.5e-5, 0.05), Comparison::kBelow);
   EXPECT_EQ(compare_with_level(parameters, *value + 0.5e-5, 0.05), Comparison::kAbove);
   EXPECT_EQ(validate_test(parameters, 0.05, *value), Validation::kValid);
+}
+
+// Far below the bulk (x = 0.999 against a critical value within 1e-10 of 1,
+// s = 30, m = 1e9, n = 1) the Pfaffian cancels some 1200 bits and the first
+// try is wide; the lower-tail bound must settle the comparison before the
+// precision follows that loss, within a budget (6e6 units, some 4.4e6 needed)
+// that the evaluation at 1280 bits would overrun.
+TEST(LowerPrecisionFirst, TheTailBoundSettlesBeforeThePrecisionFollowsAHugeLoss) {
+  Evaluator evaluator({30, 1.0e9, 1.0}, Limits{6.0e6, std::nullopt});
+  Ball x, level;
+  arb_set_d(x, 0.999);
+  set_level(level, 0.05);
+  EXPECT_EQ(evaluator.compare(x, level), Comparison::kBelow);
 }
 
 // The loss the pivots show, read where the elimination keeps some bits and
