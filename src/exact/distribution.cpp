@@ -320,10 +320,14 @@ void LargestRootDistribution::fill_matrix(BallMatrix& matrix, const Basis& basis
 // The integrals b_i and c_k (g_i and d_k) of the basis at x; false beyond the
 // allowance.
 bool LargestRootDistribution::integrate(Basis& basis, const Ball& x, slong prec, double allowance) {
-  bool summed = basis.single.evaluate(b_, x, prec, allowance);
+  Ball weight;
+  bool summed = basis.single.evaluate_with_weight(b_, x, prec, allowance, weight, false);
   last_work_ = basis.single.last_work();
   if (summed) {
-    summed = basis.paired.evaluate(c_, x, prec, allowance - last_work_);
+    // The anchors of c_k (d_k) have twice the shapes of those of b_i (g_i):
+    // their weight is the square.
+    arb_sqr(weight, weight, prec);
+    summed = basis.paired.evaluate_with_weight(c_, x, prec, allowance - last_work_, weight, true);
     last_work_ += basis.paired.last_work();
   }
   return summed;

@@ -500,17 +500,29 @@ void IncompleteBetaLadder::ascend_second_parameters(std::span<Ball> integrals,
 
 bool IncompleteBetaLadder::evaluate(std::span<Ball> integrals, const Ball& point, slong prec,
                                     double allowance) {
+  Ball weight;
+  return evaluate_with_weight(integrals, point, prec, allowance, weight, false);
+}
+
+bool IncompleteBetaLadder::evaluate_with_weight(std::span<Ball> integrals, const Ball& point,
+                                                slong prec, double allowance, Ball& anchor_weight,
+                                                bool given) {
   last_work_ = 0.0;
   const double fixed = fixed_units(prec);
   if (fixed > allowance) return false;
-  Ball x, complement, a, b, weight, scratch;
+  Ball x, complement, weight;
   round_point(x, point, prec);
   arb_sub_si(complement, x, 1, prec);
   arb_neg(complement, complement);
-  arb_set_fmpq(a, anchor_a_, prec);
-  arb_set_fmpq(b, anchor_b_, prec);
-
-  weight_of(weight, x, complement, a, b, prec);
+  if (given) {
+    arb_set(weight, anchor_weight);
+  } else {
+    Ball a, b;
+    arb_set_fmpq(a, anchor_a_, prec);
+    arb_set_fmpq(b, anchor_b_, prec);
+    weight_of(weight, x, complement, a, b, prec);
+    arb_set(anchor_weight, weight);
+  }
 
   // The series where one is short; otherwise the cheaper of the continuation
   // and Arb's function.

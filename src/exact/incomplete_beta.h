@@ -83,6 +83,13 @@ class IncompleteBetaLadder {
   // For second parameters integrals[k] is B_x(a, b + k).
   bool evaluate(std::span<Ball> integrals, const Ball& x, slong prec, double allowance);
 
+  // The same with the weight x^A (1-x)^B of the anchor B_x(A, B) (A = a + count - 1
+  // for first parameters, else a; B = b) in `anchor_weight`: used as it is when
+  // `given`, otherwise computed and left there, so that a ladder whose anchor
+  // has multiples of these shapes can take a power of it.
+  bool evaluate_with_weight(std::span<Ball> integrals, const Ball& x, slong prec,
+                            double allowance, Ball& anchor_weight, bool given);
+
   // The units of work the last evaluation took (or had taken when it stopped).
   double last_work() const { return last_work_; }
 
