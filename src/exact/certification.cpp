@@ -54,15 +54,17 @@ slong concentration_bits(const Parameters& parameters) {
 // (one of 210 a few bits short, the rest some 100 bits above, whole limbs
 // included): above 1/2 (the basis (1-t)^i) it falls from some 10 bits a root
 // at x = 0.57 to 6 next to 1 with u = -log10(1 - x), and grows with m beyond
-// 25; below 1/2 it hardly depends on x but grows with s and m, where the
-// concentration of the roots adds its bits for shapes beyond 25.
+// 25 and n (where the concentration bits do not count it); below 1/2 it
+// hardly depends on x but grows with s and m.  The concentration of the roots
+// adds its bits for shapes beyond 25.
 constexpr int kModelledLossRoots = 40;
 constexpr double kModelledShape = 25.0;
 double modelled_loss_per_root(const Parameters& parameters, double x) {
   if (x > 0.5) {
     const double u = -std::log10(1.0 - x);
+    const double smaller = std::max(std::min(parameters.m, parameters.n), kModelledShape);
     return std::min(10.5, 6.1 + 4.0 * std::exp(-1.6 * (u - 0.36))) +
-           0.65 * std::log2(std::max(parameters.m, kModelledShape) / kModelledShape);
+           0.65 * std::log2(std::max(parameters.m, kModelledShape) / smaller);
   }
   const double shape = std::clamp(parameters.m, 0.0, kModelledShape);
   return 8.6 + 1.9 * std::log2(parameters.s / 50.0) + 0.3 * std::log2(1.0 + shape);
