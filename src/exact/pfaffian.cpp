@@ -224,8 +224,10 @@ void bring_pivot(SkewMatrix& matrix, Ball& result, slong k, slong pivot_order) {
 // The elimination steps k = 0, 2, ... below pivot_order, the pivots chosen
 // there, the updates over the whole order: `result` becomes the Pfaffian of
 // the leading block of order pivot_order, and the rest of the matrix its
-// Schur complement.  A pivot that holds zero before the last step makes the
-// result indeterminate at once, as the steps after it would.
+// Schur complement.  A pivot that holds zero before the last step of the
+// leading block makes the result indeterminate at once, as the steps after it
+// would; the last one leaves the ball it gives, as the elimination of the
+// leading block alone does.
 std::optional<slong> eliminate(Ball& result, SkewMatrix& matrix, slong order, slong pivot_order,
                                slong prec) {
   // Column j of the two pivot rows side by side, (A_kj, A_(k+1)j), and for row
@@ -244,7 +246,7 @@ std::optional<slong> eliminate(Ball& result, SkewMatrix& matrix, slong order, sl
     arb_mul(result, result, pivot, prec);
     if (readable) readable = reading.record(pivot);
     if (k + 2 == order) break;
-    if (arb_contains_zero(pivot)) {
+    if (k + 2 < pivot_order && arb_contains_zero(pivot)) {
       arb_indeterminate(result);
       break;
     }

@@ -411,6 +411,27 @@ TEST(BorderedPfaffian, GivesTheSameProbabilityAndTheDensity) {
   }
 }
 
+// The last pivot of the leading block holds zero (0 +- 2^-10, after the
+// exact pivot 1): the leading block's Pfaffian keeps that finite ball, as the
+// block alone gives it, and only the bordered Pfaffian is indeterminate.
+TEST(BorderedPfaffian, ALastPivotHoldingZeroLeavesTheBlocksBall) {
+  BallMatrix alone(4, 4), bordered(6, 6);
+  for (BallMatrix* matrix : {&alone, &bordered}) {
+    arb_one(matrix->entry(0, 1));
+    mag_set_ui_2exp_si(arb_radref(matrix->entry(2, 3)), 1, -10);
+  }
+  for (slong i = 0; i < 4; ++i) {
+    arb_one(bordered.entry(i, 4));
+    arb_set_si(bordered.entry(i, 5), i + 1);
+  }
+  Ball block, inner, whole;
+  pfaffian(block, alone, 4, 64);
+  bordered_pfaffian(inner, whole, bordered, 4, 64);
+  EXPECT_TRUE(arb_is_finite(block));
+  EXPECT_TRUE(arb_equal(inner, block));
+  EXPECT_FALSE(arb_is_finite(whole));
+}
+
 // A limit of the address space is out of reach under AddressSanitizer, which
 // reserves terabytes of it.
 #if !defined(__SANITIZE_ADDRESS__)
