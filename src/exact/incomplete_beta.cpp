@@ -88,7 +88,7 @@ bool add_geometric_rest(Ball& sum, Ball& term, Ball& ratio, const Ball& z) {
 // kept as a double times a separate power of two, since the terms of a long
 // series rise far beyond the double range before they fall below it.
 //
-// The same terms also bound the rest rigorously (bound_rest) when p and q are
+// The same terms also bound the rest rigorously (add_rest_bound) when p and q are
 // exactly the doubles followed and z is an upper bound of the point: every
 // term and ratio is then formed by IEEE operations, each correctly rounded to
 // within a factor (1 + u)^(+-1), u = 2^-53, while the values stay in the normal
@@ -109,10 +109,11 @@ class SeriesCut {
     const double n = static_cast<double>(terms_);
     const double ratio = z_ * (p_ + n) / (q_ + n);
     const double rho = std::max(ratio, z_);
-    // The reference below is at most 2^(max(sum, scale) - 1): a term above
-    // that by target_bits_ cannot be cut, whatever the margins.
+    // The reference below is at most 2^(sum - 1) (sum (1 - rho) < 1) or
+    // 2^scale (1 - rho rounds to 1 where rho < 2^-54): a term above that by
+    // target_bits_ cannot be cut, whatever the margins.
     const bool may_cut =
-        next_exponent_ < std::max(sum_exponent_, scale_exponent_) - 1 - target_bits_;
+        next_exponent_ < std::max(sum_exponent_ - 1, scale_exponent_) - target_bits_;
     if (may_cut && rho < 1.0) {
       // sum (1 - rho) >= 2^(sum_exponent_ + sum_margin - 1), and likewise for
       // the scale.
