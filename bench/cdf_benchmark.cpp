@@ -122,9 +122,9 @@ void whole_request(benchmark::State& state, const std::vector<Point>& points) {
 }
 
 void count_operations(benchmark::State& state, int operations) {
-  state.counters["per_op"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * operations,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_op"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * operations,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 constexpr int kChain = 1000;
@@ -157,47 +157,43 @@ void double_mul_add(benchmark::State& state) {
   count_operations(state, kChain);
 }
 
-// x^a and lgamma(a) at arguments that change with every call, so that no
-// cache answers them.
-void ball_power(benchmark::State& state, slong prec) {
-  gcrcrit::exact::Ball x, a, result;
+// A function of one argument that changes with every call, so that no cache
+// answers it: x^a (x fixed) or lgamma(a), in balls and in doubles.
+using BallFunction = void (*)(arb_t result, const arb_t argument, slong prec);
+using DoubleFunction = double (*)(double argument);
+
+void ball_power_of(arb_t result, const arb_t exponent, slong prec) {
+  gcrcrit::exact::Ball x;
   arb_set_d(x, 0.3183098861837907);
-  double exponent = 10.25;
+  arb_pow(result, x, exponent, prec);
+}
+double double_power_of(double exponent) {
+  return std::pow(0.3183098861837907, exponent);
+}
+void ball_log_gamma(arb_t result, const arb_t argument, slong prec) {
+  arb_lgamma(result, argument, prec);
+}
+double double_log_gamma(double argument) {
+  return std::lgamma(argument);
+}
+
+void ball_function(benchmark::State& state, BallFunction function, slong prec) {
+  gcrcrit::exact::Ball argument, result;
+  double value = 10.25;
   for (auto _ : state) {
-    arb_set_d(a, exponent);
-    arb_pow(result, x, a, prec);
+    arb_set_d(argument, value);
+    function(result, argument, prec);
     benchmark::DoNotOptimize(result);
-    exponent += 0.125;
+    value += 0.125;
   }
   count_operations(state, 1);
 }
 
-void double_power(benchmark::State& state) {
-  double exponent = 10.25;
+void double_function(benchmark::State& state, DoubleFunction function) {
+  double value = 10.25;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(std::pow(0.3183098861837907, exponent));
-    exponent += 0.125;
-  }
-  count_operations(state, 1);
-}
-
-void ball_log_gamma(benchmark::State& state, slong prec) {
-  gcrcrit::exact::Ball a, result;
-  double argument = 10.25;
-  for (auto _ : state) {
-    arb_set_d(a, argument);
-    arb_lgamma(result, a, prec);
-    benchmark::DoNotOptimize(result);
-    argument += 0.125;
-  }
-  count_operations(state, 1);
-}
-
-void double_log_gamma(benchmark::State& state) {
-  double argument = 10.25;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(std::lgamma(argument));
-    argument += 0.125;
+    benchmark::DoNotOptimize(function(value));
+    value += 0.125;
   }
   count_operations(state, 1);
 }
@@ -206,12 +202,14 @@ void register_primitives() {
   for (slong prec : {64, 128}) {
     const std::string suffix = "/ball:" + std::to_string(prec);
     benchmark::RegisterBenchmark(("Primitive/MulAdd" + suffix).c_str(), ball_mul_add, prec);
-    benchmark::RegisterBenchmark(("Primitive/Power" + suffix).c_str(), ball_power, prec);
-    benchmark::RegisterBenchmark(("Primitive/LogGamma" + suffix).c_str(), ball_log_gamma, prec);
+    benchmark::RegisterBenchmark(("Primitive/Power" + suffix).c_str(), ball_function, ball_power_of,
+                                 prec);
+    benchmark::RegisterBenchmark(("Primitive/LogGamma" + suffix).c_str(), ball_function,
+                                 ball_log_gamma, prec);
   }
   benchmark::RegisterBenchmark("Primitive/MulAdd/double", double_mul_add);
-  benchmark::RegisterBenchmark("Primitive/Power/double", double_power);
-  benchmark::RegisterBenchmark("Primitive/LogGamma/double", double_log_gamma);
+  benchmark::RegisterBenchmark("Primitive/Power/double", double_function, double_power_of);
+  benchmark::RegisterBenchmark("Primitive/LogGamma/double", double_function, double_log_gamma);
 }
 
 }  // namespace
