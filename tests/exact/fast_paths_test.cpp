@@ -105,6 +105,7 @@ TEST(DoublePrecisionDistribution, EndsOfTheUnitInterval) {
 // answer of the full certified search.
 using search_cases::kStartCases;
 using search_cases::start_at;
+using search_cases::StartCase;
 
 TEST(SearchStart, DoublePrecisionOnlyWhereItHolds) {
   const double logit_of_level = std::log(0.95) - std::log(0.05);
@@ -204,10 +205,7 @@ TEST(SearchStart, AWrongStartStillGivesTheProvenDouble) {
 // its end, and lands in a neighbouring cell or beyond), the proof must walk to
 // the proven cell or fall back to the other searches.
 TEST(NewtonEstimate, EveryStartAndCellSizeGivesTheProvenDecimalValue) {
-  const struct {
-    Parameters parameters;
-    double alpha;
-  } cases[] = {{{10, 0.0, 10.0}, 0.05}, {{12, 25.0, 1000.0}, 0.01}};
+  const StartCase cases[] = {{{10, 0.0, 10.0}, 0.05}, {{12, 25.0, 1000.0}, 0.01}};
   for (const auto& c : cases) {
     for (int decimals : {1, 3, 5, 7}) {
       const auto full = rounded_critical_value_from(c.parameters, c.alpha, decimals, std::nullopt);
@@ -229,10 +227,8 @@ TEST(NewtonEstimate, EveryStartAndCellSizeGivesTheProvenDecimalValue) {
 // and far on both sides (where it does not settle, Brent's estimate), then
 // the walk to the proven rounding interval, the same as from the full search.
 TEST(NewtonEstimate, EveryRoughStartGivesTheProvenDouble) {
-  const struct {
-    Parameters parameters;
-    double alpha;
-  } cases[] = {{{10, 0.0, 10.0}, 0.05}, {{12, 25.0, 1000.0}, 0.01}, {{3, 2.0, 1000.0}, 0.01}};
+  const StartCase cases[] = {
+      {{10, 0.0, 10.0}, 0.05}, {{12, 25.0, 1000.0}, 0.01}, {{3, 2.0, 1000.0}, 0.01}};
   for (const auto& c : cases) {
     const auto full = quantile_from(c.parameters, c.alpha, Tail::kUpper, std::nullopt);
     ASSERT_TRUE(full.has_value());
@@ -271,10 +267,7 @@ TEST(LowerPrecisionFirst, WhatItCannotSettleGoesOnAtFullPrecision) {
 // below the bulk (x* a hundredth of the value at s = 30) that leaves no correct
 // bit, and the base precision must still settle it.
 TEST(LowerPrecisionFirst, TheSizeCheckGoesOnWhereTheLowerPrecisionIsWide) {
-  const struct {
-    Parameters parameters;
-    double alpha;
-  } cases[] = {{{10, 0.0, 1000.0}, 0.05}, {{30, 2.0, 20.0}, 0.01}};
+  const StartCase cases[] = {{{10, 0.0, 1000.0}, 0.05}, {{30, 2.0, 20.0}, 0.01}};
   for (const auto& c : cases) {
     const auto value = rounded_critical_value(c.parameters, c.alpha, 5);
     ASSERT_TRUE(value.has_value());
