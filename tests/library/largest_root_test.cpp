@@ -64,7 +64,7 @@ TEST(LargestRoot, OneRootIsTheRegularizedIncompleteBeta) {
     arb_sub_si(sf, cdf, 1, kPrecision);
     arb_neg(sf, sf);
     const LargestRoot root(1, c.m, c.n);
-    const std::string where = "m " + std::to_string(c.m) + " n " + std::to_string(c.n);
+    SCOPED_TRACE("m " + std::to_string(c.m) + " n " + std::to_string(c.n));
     expect_certified(root.certified(Quantity::kCdf, c.x),
                      arf_get_d(arb_midref(cdf.get()), ARF_RND_NEAR));
     expect_certified(root.certified(Quantity::kSf, c.x),
@@ -300,7 +300,6 @@ TEST(LargestRoot, ValuesBeyondThePrecisionCapAreDeclined) {
   }
 }
 
-}  // namespace
 // Enclosures of probabilities stay within [0, 1], and those of their logarithms
 // at or below 0, even where the value lies closer to an end than the ball's
 // radius (P next to 1 in the far upper tail, or next to 0 at the origin).
@@ -323,4 +322,5 @@ TEST(LargestRoot, ProbabilityEnclosuresStayInTheirRange) {
   }
 }
 
+}  // namespace
 }  // namespace gcrcrit
