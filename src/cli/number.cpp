@@ -8,8 +8,6 @@
 namespace gcrcrit::cli {
 namespace {
 
-constexpr double kLargestExactInteger = 9007199254740992.0;  // 2^53
-
 // Digits with at most one point and at least one digit, then an optional
 // exponent of digits after e or E with an optional sign.
 bool is_decimal_syntax(std::string_view text) {
@@ -83,7 +81,7 @@ bool is_exact_double(std::string_view text) {
   const std::optional<DecimalParts> parts = decimal_parts(text);
   if (!parts) return false;
   if (parts->digits == 0) return true;
-  constexpr std::uint64_t kLargestExact = std::uint64_t{1} << 53;
+  constexpr auto kLargestExact = static_cast<std::uint64_t>(kLargestExactInteger);
   if (parts->exponent >= 0) {  // an integer: exact up to 2^53
     std::uint64_t whole = parts->digits;
     for (long k = 0; k < parts->exponent; ++k) {
@@ -125,7 +123,7 @@ std::optional<double> parse_real(std::string_view text) {
 
 std::optional<std::int64_t> parse_integer(std::string_view text) {
   const std::optional<double> value = parse_real(text);
-  if (!value || *value != std::trunc(*value) || std::fabs(*value) > kLargestExactInteger) {
+  if (!value || *value != std::trunc(*value) || std::fabs(*value) > double(kLargestExactInteger)) {
     return std::nullopt;
   }
   return static_cast<std::int64_t>(*value);

@@ -45,12 +45,10 @@ double read_number(std::string_view name, std::string_view text) {
   return *value;
 }
 
-constexpr std::int64_t kLargestCount = std::int64_t{1} << 53;
-
 // An integer from `minimum` to `maximum`; `allowed` says what is allowed for
 // a value below the minimum or not whole.
 std::int64_t read_whole(std::string_view name, std::string_view text, std::int64_t minimum,
-                        const std::string& allowed, std::int64_t maximum = kLargestCount) {
+                        const std::string& allowed, std::int64_t maximum = kLargestExactInteger) {
   const std::optional<double> real = parse_real(text);
   if (real && *real == std::trunc(*real) && *real > double(maximum)) {
     throw InputRefused(std::string(name) + " must be an integer of at most " +
