@@ -90,9 +90,13 @@ LargestRoot design_root(Form form, std::int64_t p, std::int64_t q, std::int64_t 
   }
 }
 
-LargestRoot roots_root(int s, double m, double n) {
+// The distribution of s roots with parameters m and n, read from their texts.
+Point roots_point(std::string_view s_text, std::string_view m_text, std::string_view n_text) {
+  const int s = read_s(s_text);
+  const double m = read_shape("m", m_text);
+  const double n = read_shape("n", n_text);
   try {
-    return LargestRoot(s, m, n);
+    return Point{LargestRoot(s, m, n)};
   } catch (const InvalidArgument& error) {
     throw InputRefused(error.what());
   }
@@ -233,8 +237,7 @@ CommandLineParameters read_parameters(const Options& options) {
                                       std::pair{&options.n, "--n"}}) {
       if (!*given) throw UsageRefused(std::string(name) + " is missing");
     }
-    parameters.point = Point{
-        roots_root(read_s(*options.s), read_shape("m", *options.m), read_shape("n", *options.n))};
+    parameters.point = roots_point(*options.s, *options.m, *options.n);
   }
   return parameters;
 }
@@ -307,8 +310,7 @@ std::optional<Form> column_form(const Columns& columns, const std::string& sourc
 Point row_point(const CsvRow& row, const Columns& columns, Form form) {
   const auto& field = row.fields;
   if (form == Form::kRoots) {
-    return Point{roots_root(read_s(field[*columns.s]), read_shape("m", field[*columns.m]),
-                            read_shape("n", field[*columns.n]))};
+    return roots_point(field[*columns.s], field[*columns.m], field[*columns.n]);
   }
   return design_point(form, field[*columns.p], field[*columns.q], field[*columns.e]);
 }
@@ -491,8 +493,7 @@ void plan_table(const Options& options, Plan& plan) {
       for (const ListValue& r : rows) {
         for (const ListValue& c : columns) {
           Point point = design ? design_point(Form::kDesign, o.text, c.text, r.text)
-                               : Point{roots_root(read_s(o.text), read_shape("m", c.text),
-                                                  read_shape("n", r.text))};
+                               : roots_point(o.text, c.text, r.text);
           const Argument argument = read_argument(Subcommand::kCritical, "alpha", a.text);
           set_argument(point, argument);
           plan.points.push_back(std::move(point));
