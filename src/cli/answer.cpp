@@ -33,9 +33,8 @@ struct Bracket {
 // The doubles around a decimal read as the nearest double, or the double
 // itself when that is exact.
 Bracket bracket_of_decimal(ReadDecimal decimal) {
-  constexpr double kInfinity = HUGE_VAL;
   if (decimal.exact) return {decimal.value, decimal.value};
-  return {std::nextafter(decimal.value, -kInfinity), std::nextafter(decimal.value, kInfinity)};
+  return {std::nextafter(decimal.value, -HUGE_VAL), std::nextafter(decimal.value, HUGE_VAL)};
 }
 
 Bracket bracket_of(const Plan& plan, const Point& point) {
@@ -74,10 +73,11 @@ Certified monotone_enclosure(const LargestRoot& root, Quantity quantity, Bracket
           Status::kCertified};
 }
 
-// `value` to `digits` significant digits, its mantissa in [1, 10): "4.67332".
+// `value` to `digits` significant digits (at most kMaximumDigits, which the
+// text has room for), its mantissa in [1, 10): "4.67332".
 std::string mantissa_digits(double mantissa, int digits) {
   char text[64];
-  std::snprintf(text, sizeof text, "%.*f", digits - 1, mantissa);
+  std::snprintf(text, sizeof text, "%.*f", std::min(digits, kMaximumDigits) - 1, mantissa);
   return text;
 }
 
@@ -110,25 +110,34 @@ const char* status_token(Status status) {
   return "declined";
 }
 
+Answer declined(Answer result, Status status) {
+  result.status = status_token(status);
+  result.reason = describe(status);
+  return result;
+}
+
+// No digits: `enclosure` (its words around the bounds) does not fix them.
+Answer digits_unproven(Answer result, const char* before, const Certified& enclosure,
+                       const char* after, int digits) {
+  result.status = "digits-unproven";
+  result.reason = std::string(before) + " [" + shortest(enclosure.lower) + ", " +
+                  shortest(enclosure.upper) + "]" + after + " does not fix " +
+                  std::to_string(digits) + " significant digits";
+  return result;
+}
+
 // A p-value (or a distribution function) below some 1e-290, down to where
 // even its logarithm is declined.
 Answer tiny_probability(const Plan& plan, const Point& point, Quantity quantity, Answer result) {
   const Quantity logarithm = quantity == Quantity::kSf ? Quantity::kLogSf : Quantity::kLogCdf;
   const Certified log_enclosure =
       monotone_enclosure(point.root, logarithm, bracket_of(plan, point));
-  if (!log_enclosure.certified()) {
-    result.status = status_token(log_enclosure.status);
-    result.reason = describe(log_enclosure.status);
-    return result;
-  }
+  if (!log_enclosure.certified()) return declined(result, log_enclosure.status);
   const std::optional<std::string> digits =
       significant_from_log(log_enclosure.lower, log_enclosure.upper, plan.digits);
   if (!digits) {
-    result.status = "digits-unproven";
-    result.reason = "the enclosure [" + shortest(log_enclosure.lower) + ", " +
-                    shortest(log_enclosure.upper) + "] of its logarithm does not fix " +
-                    std::to_string(plan.digits) + " significant digits";
-    return result;
+    return digits_unproven(result, "the enclosure", log_enclosure, " of its logarithm",
+                           plan.digits);
   }
   result.digits = *digits;
   return result;
@@ -170,11 +179,7 @@ Answer answer(const Plan& plan, const Point& point) {
   } else {
     result.enclosure = monotone_enclosure(point.root, quantity, bracket_of(plan, point));
   }
-  if (!result.enclosure.certified()) {
-    result.status = status_token(result.enclosure.status);
-    result.reason = describe(result.enclosure.status);
-    return result;
-  }
+  if (!result.enclosure.certified()) return declined(result, result.enclosure.status);
   const std::string lower = significant(result.enclosure.lower, plan.digits);
   const std::string upper = significant(result.enclosure.upper, plan.digits);
   // A tiny probability whose enclosure does not fix the digits takes them
@@ -185,11 +190,7 @@ Answer answer(const Plan& plan, const Point& point) {
     return tiny_probability(plan, point, quantity, result);
   }
   if (lower != upper) {
-    result.status = "digits-unproven";
-    result.reason = "its enclosure [" + shortest(result.enclosure.lower) + ", " +
-                    shortest(result.enclosure.upper) + "] does not fix " +
-                    std::to_string(plan.digits) + " significant digits";
-    return result;
+    return digits_unproven(result, "its enclosure", result.enclosure, "", plan.digits);
   }
   result.digits = lower;
   return result;
