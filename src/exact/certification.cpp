@@ -264,10 +264,7 @@ bool Evaluator::enclose(Ball& probability, const Ball& x, slong accuracy_bits, B
   }
   for (slong prec = base_prec_; prec != 0; prec = next_precision(probability, prec)) {
     if (!evaluate(probability, x, prec, density)) return false;
-    if (arb_rel_accuracy_bits(probability) >= accuracy_bits ||
-        negligible_radius(probability, 0, level_bits_)) {
-      return true;
-    }
+    if (accurate(probability) || negligible_radius(probability, 0, level_bits_)) return true;
   }
   return false;
 }

@@ -67,10 +67,8 @@ struct Level {
   bool small = false;  // below 1/2: compared by relative accuracy
 };
 
-// Sets the level and prepares the evaluator for it, 0 < probability < 1.
 // A quantile level p of 1/2 or more is the critical level 1 - (1 - p), since
-// 1 - p is then exact.  A small level p needs about log2(1/p) bits more
-// precision, which the Pfaffian cancels in the lower tail.
+// 1 - p is then exact.
 bool takes_upper_level(double probability, Tail tail) {
   return tail == Tail::kUpper || probability >= 0.5;
 }
@@ -78,12 +76,14 @@ bool takes_upper_level(double probability, Tail tail) {
 // The logit of the level P(x) = 1 - probability (upper) or P(x) = probability.
 double level_logit(double probability, Tail tail) {
   if (takes_upper_level(probability, tail)) {
-    const double alpha = tail == Tail::kUpper ? probability : 1.0 - probability;
-    return std::log(1.0 - alpha) - std::log(alpha);
+    return critical_level_logit(tail == Tail::kUpper ? probability : 1.0 - probability);
   }
-  return std::log(probability) - std::log1p(-probability);
+  return logit_of(probability);
 }
 
+// Sets the level and prepares the evaluator for it, 0 < probability < 1.  A
+// small level p needs about log2(1/p) bits more precision, which the Pfaffian
+// cancels in the lower tail.
 void set_search_level(Level& level, Evaluator& evaluator, double probability, Tail tail) {
   level.logit = level_logit(probability, tail);
   if (takes_upper_level(probability, tail)) {
@@ -234,8 +234,6 @@ std::optional<Bracket> find_bracket(SearchFunction& g, const std::optional<Searc
   return std::nullopt;
 }
 
-// Brent's zeroin on the bracket, until the bracket in x is no wider than
-// x_tolerance or about an ulp of x; returns the point of the smallest |g| as x.
 // The state of Brent's zeroin: b the best point so far, a the previous one, c
 // the end of the bracket across the root from b, d the step just taken and e
 // the one before.
@@ -300,6 +298,8 @@ struct BrentState {
   }
 };
 
+// Brent's zeroin on the bracket, until the bracket in x is no wider than
+// x_tolerance or about an ulp of x; returns the point of the smallest |g| as x.
 std::optional<double> refine(SearchFunction& g, Bracket bracket, double x_tolerance) {
   if (bracket.gb == 0.0) return point_of_logit(bracket.b);
   if (bracket.ga == 0.0) return point_of_logit(bracket.a);
@@ -352,9 +352,6 @@ std::optional<double> estimate(Evaluator& evaluator, const Level& level, double 
 // Brent's method from the same start.
 constexpr int kMaximumNewtonSteps = 3;
 constexpr double kNewtonCellFraction = 0.25;
-constexpr double kFirstNewtonStepCells = 20.0;
-// Correct bits of the density a step needs.
-constexpr slong kDensityBits = 8;
 
 // P (1 - P) from l = logit P.
 double logistic_variance(double l) {
@@ -377,7 +374,7 @@ std::optional<double> newton_estimate(Evaluator& evaluator, const Level& level, 
       return std::nullopt;
     }
     if (arb_overlaps(probability, level.value)) return x;
-    if (arb_rel_accuracy_bits(density) < kDensityBits || !arb_is_positive(density)) {
+    if (arb_rel_accuracy_bits(density) < kNewtonDensityBits || !arb_is_positive(density)) {
       return std::nullopt;
     }
     const double l = logit(probability);
@@ -621,7 +618,6 @@ std::optional<double> critical_value(const Parameters& parameters, double alpha)
   if (!enclosure) return std::nullopt;
   return enclosure->value;
 }
-
 
 // From a close start, its point is the guess of the cell (to some 1e-9, against
 // cells of 1e-5 for five decimals), and a guess too far falls back to the

@@ -201,7 +201,7 @@ double DoublePrecisionDistribution::logit_gap(double t, double level_logit) cons
   const double p = evaluate(point_of_logit(t));
   if (p <= 0.0) return -kUnboundedGap;
   if (p >= 1.0) return kUnboundedGap;
-  return std::log(p) - std::log1p(-p) - level_logit;
+  return logit_of(p) - level_logit;
 }
 
 // The Illinois form of regula falsi on a bracket found by doubling steps from

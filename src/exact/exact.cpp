@@ -152,10 +152,8 @@ Validation check_test(Evaluator& evaluator, double alpha, double classic_value, 
 
 // Newton's step in the logit from x* with P(x*) and the density there, as the
 // search's own first step (critical_value.cpp): a close start where the step
-// is within kNewtonCells cells, a rough one at its end otherwise; nullopt where
-// the balls do not give it.
-constexpr double kNewtonCells = 20.0;
-constexpr slong kNewtonDensityBits = 8;
+// is within kFirstNewtonStepCells cells, a rough one at its end otherwise;
+// nullopt where the balls do not give it.
 
 std::optional<SearchStart> newton_start(double x, const Ball& probability, const Ball& density,
                                         double level_logit, int decimals) {
@@ -169,11 +167,10 @@ std::optional<SearchStart> newton_start(double x, const Ball& probability, const
   const double slope =
       arf_get_d(arb_midref(density.get()), ARF_RND_NEAR) * spread / (p * (1.0 - p));
   if (!(slope > 0.0) || !std::isfinite(slope)) return std::nullopt;
-  const double t = std::log(x) - std::log1p(-x);
-  const double delta = -(std::log(p) - std::log1p(-p) - level_logit) / slope;
-  const double next = t + delta;
+  const double delta = -(logit_of(p) - level_logit) / slope;
+  const double next = logit_of(x) + delta;
   if (!std::isfinite(next)) return std::nullopt;
-  const bool close = std::fabs(delta) * spread <= kNewtonCells * std::pow(10.0, -decimals);
+  const bool close = std::fabs(delta) * spread <= kFirstNewtonStepCells * std::pow(10.0, -decimals);
   return SearchStart{next, point_of_logit(next), slope, close};
 }
 
@@ -193,7 +190,7 @@ std::optional<double> checked_critical_value(const Parameters& parameters, doubl
   if (!accepts(parameters) || !(alpha > 0.0 && alpha < 1.0)) return std::nullopt;
   Evaluator evaluator(parameters);
   evaluator.resolve_level(alpha);
-  const double level_logit = std::log(1.0 - alpha) - std::log(alpha);
+  const double level_logit = critical_level_logit(alpha);
   // Where no double-precision start holds, the first evaluation also gives the
   // density, for Newton's first step should the check fail.
   const bool newton = parameters.s > kDoublePrecisionStartRoots && classic_value > 0.0 &&
@@ -209,10 +206,10 @@ std::optional<double> checked_critical_value(const Parameters& parameters, doubl
   if (!start) start = double_precision_start(parameters, level_logit);
   if (!start && classic_value > 0.0 && classic_value < 1.0) {
     // A rough start: only its point steers Newton's method.
-    start = SearchStart{std::log(classic_value) - std::log1p(-classic_value), classic_value, 1.0,
-                        false};
+    start = SearchStart{logit_of(classic_value), classic_value, 1.0, false};
   }
-  if (!start) start = search_start(parameters, level_logit);
+  // The double-precision start did not hold above: only the Tracy-Widom one is left.
+  if (!start) start = tracy_widom_start(parameters, level_logit);
   return rounded_critical_value_from(evaluator, alpha, decimals, start);
 }
 

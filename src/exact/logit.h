@@ -14,6 +14,16 @@ inline double point_of_logit(double t) {
   return e / (1.0 + e);
 }
 
+// t = log(x / (1 - x)) for 0 < x < 1, as log x - log1p(-x).
+inline double logit_of(double x) {
+  return std::log(x) - std::log1p(-x);
+}
+
+// The logit of the critical level P = 1 - alpha, 0 < alpha < 1.
+inline double critical_level_logit(double alpha) {
+  return std::log(1.0 - alpha) - std::log(alpha);
+}
+
 // Bounds a search function logit P - level, and stands for it where P is 0 or
 // 1 to the working accuracy: e^-1e9 is far below any level.
 inline constexpr double kUnboundedGap = 1.0e9;

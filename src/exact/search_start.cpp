@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "exact/double_precision.h"
+#include "exact/logit.h"
 
 namespace gcrcrit::exact {
 namespace {
@@ -71,15 +72,11 @@ std::optional<SearchStart> tracy_widom_start(const Parameters& parameters, doubl
   if (!(y > 0.0) || !std::isfinite(logit) || !std::isfinite(slope) || !(slope > 0.0)) {
     return std::nullopt;
   }
-  const double x =
-      logit >= 0.0 ? 1.0 / (1.0 + std::exp(-logit)) : std::exp(logit) / (1.0 + std::exp(logit));
-  return SearchStart{logit, x, slope, false};
+  return SearchStart{logit, point_of_logit(logit), slope, false};
 }
 
 std::optional<SearchStart> search_start(const Parameters& parameters, double level_logit) {
-  if (parameters.s <= kDoublePrecisionStartRoots) {
-    if (auto start = double_precision_start(parameters, level_logit)) return start;
-  }
+  if (auto start = double_precision_start(parameters, level_logit)) return start;
   return tracy_widom_start(parameters, level_logit);
 }
 

@@ -38,6 +38,12 @@ std::optional<SearchStart> double_precision_start(const Parameters& parameters, 
 // close).
 std::optional<SearchStart> tracy_widom_start(const Parameters& parameters, double level_logit);
 
+// Newton's method on logit P from a rough start (critical_value.cpp, and from a
+// classic value, exact.cpp): the correct bits of the density a step needs,
+// and the length in cells within which a first step counts as close.
+inline constexpr slong kNewtonDensityBits = 8;
+inline constexpr double kFirstNewtonStepCells = 20.0;
+
 // The double-precision start where it holds, else the Tracy-Widom one.
 std::optional<SearchStart> search_start(const Parameters& parameters, double level_logit);
 
