@@ -82,9 +82,11 @@ std::vector<Request> request_grid(int s) {
   return product_grid(s, {-0.5, 0, 1, 2, 5, 10, 25}, {1, 2, 5, 10, 20, 50, 100}, {0.1, 0.05, 0.01});
 }
 
+// One request of a grid and its index there; true when it was answered.
+using Call = std::function<bool(const Request&, std::size_t)>;
+
 // Times `call` once for each request and reports the spread as counters.
-void run_grid(benchmark::State& state, const std::vector<Request>& grid,
-              const std::function<bool(const Request&, std::size_t)>& call) {
+void run_grid(benchmark::State& state, const std::vector<Request>& grid, const Call& call) {
   std::vector<double> seconds;
   std::size_t index = 0;
   std::size_t failures = 0;
@@ -105,6 +107,21 @@ void run_grid(benchmark::State& state, const std::vector<Request>& grid,
   state.counters["unanswered"] = static_cast<double>(failures);
 }
 
+// Registers `name`, one iteration a request of the grid, with the Pfaffian's
+// steps on `threads`.
+void register_grid(const std::string& name, const std::vector<Request>& grid, Call call,
+                   int threads = 1) {
+  benchmark::RegisterBenchmark(name.c_str(),
+                               [grid, call, threads](benchmark::State& state) {
+                                 gcrcrit::exact::set_pfaffian_threads(threads);
+                                 run_grid(state, grid, call);
+                                 gcrcrit::exact::set_pfaffian_threads(1);
+                               })
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(static_cast<benchmark::IterationCount>(grid.size()));
+}
+
 using Check = gcrcrit::exact::Validation (*)(const Parameters&, double, double);
 
 // `check` is exact::validate (the root within 0.001) or exact::validate_test
@@ -116,35 +133,22 @@ void register_validation(const std::string& name, const std::vector<Request>& gr
     const auto exact = gcrcrit::exact::critical_value(request.parameters, request.alpha);
     classic.push_back(exact ? std::round(*exact * 4096.0) / 4096.0 : 0.5);
   }
-  benchmark::RegisterBenchmark(name.c_str(),
-                               [grid, classic, check](benchmark::State& state) {
-                                 run_grid(state, grid, [&](const Request& r, std::size_t i) {
-                                   return check(r.parameters, r.alpha, classic[i]) ==
-                                          gcrcrit::exact::Validation::kValid;
-                                 });
-                               })
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond)
-      ->Iterations(static_cast<benchmark::IterationCount>(grid.size()));
+  register_grid(name, grid, [classic, check](const Request& r, std::size_t i) {
+    return check(r.parameters, r.alpha, classic[i]) == gcrcrit::exact::Validation::kValid;
+  });
 }
 
 void register_critical_value(const std::string& prefix, const std::vector<Request>& grid, int s,
                              bool rounded) {
   const std::string name = rounded ? "RoundedCriticalValue" : "CriticalValue";
-  benchmark::RegisterBenchmark(
-      (prefix + name + "/s:" + std::to_string(s)).c_str(),
-      [grid, rounded](benchmark::State& state) {
-        run_grid(state, grid, [&](const Request& r, std::size_t) {
-          const auto value = rounded
-                                 ? gcrcrit::exact::rounded_critical_value(r.parameters, r.alpha, 5)
-                                 : gcrcrit::exact::critical_value(r.parameters, r.alpha);
-          benchmark::DoNotOptimize(value);
-          return value.has_value();
-        });
-      })
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond)
-      ->Iterations(static_cast<benchmark::IterationCount>(grid.size()));
+  register_grid(prefix + name + "/s:" + std::to_string(s), grid,
+                [rounded](const Request& r, std::size_t) {
+                  const auto value =
+                      rounded ? gcrcrit::exact::rounded_critical_value(r.parameters, r.alpha, 5)
+                              : gcrcrit::exact::critical_value(r.parameters, r.alpha);
+                  benchmark::DoNotOptimize(value);
+                  return value.has_value();
+                });
 }
 
 std::vector<Request> target_grid(int s) {
@@ -158,20 +162,14 @@ std::vector<Request> roots_150_grid() {
 
 // Critical values to five decimals with the Pfaffian's steps on `threads`.
 void register_threaded(const std::string& name, const std::vector<Request>& grid, int threads) {
-  benchmark::RegisterBenchmark((name + "/threads:" + std::to_string(threads)).c_str(),
-                               [grid, threads](benchmark::State& state) {
-                                 gcrcrit::exact::set_pfaffian_threads(threads);
-                                 run_grid(state, grid, [&](const Request& r, std::size_t) {
-                                   const auto value = gcrcrit::exact::rounded_critical_value(
-                                       r.parameters, r.alpha, 5);
-                                   benchmark::DoNotOptimize(value);
-                                   return value.has_value();
-                                 });
-                                 gcrcrit::exact::set_pfaffian_threads(1);
-                               })
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond)
-      ->Iterations(static_cast<benchmark::IterationCount>(grid.size()));
+  register_grid(
+      name + "/threads:" + std::to_string(threads), grid,
+      [](const Request& r, std::size_t) {
+        const auto value = gcrcrit::exact::rounded_critical_value(r.parameters, r.alpha, 5);
+        benchmark::DoNotOptimize(value);
+        return value.has_value();
+      },
+      threads);
 }
 
 // The certified P(largest root > x) = 1e-300, at the points found before timing.
@@ -187,17 +185,12 @@ void register_p_values(int s) {
       points.push_back(*x);
     }
   }
-  benchmark::RegisterBenchmark(("Target/PValue1e-300/s:" + std::to_string(s)).c_str(),
-                               [grid, points](benchmark::State& state) {
-                                 run_grid(state, grid, [&](const Request& r, std::size_t i) {
-                                   gcrcrit::exact::Ball tail;
-                                   return gcrcrit::exact::enclose_probability(
-                                       tail, r.parameters, points[i], gcrcrit::exact::Tail::kUpper);
-                                 });
-                               })
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond)
-      ->Iterations(static_cast<benchmark::IterationCount>(grid.size()));
+  register_grid("Target/PValue1e-300/s:" + std::to_string(s), grid,
+                [points](const Request& r, std::size_t i) {
+                  gcrcrit::exact::Ball tail;
+                  return gcrcrit::exact::enclose_probability(tail, r.parameters, points[i],
+                                                             gcrcrit::exact::Tail::kUpper);
+                });
 }
 
 // Requests the engine declines (unanswered counts them): at once outside its
@@ -209,16 +202,9 @@ void register_declines() {
       {{150, 1.0e9, 1.0e9}, 0.05},
       {{150, 1.0e12, 1.0e12}, 0.05},
   };
-  benchmark::RegisterBenchmark(
-      "Decline",
-      [declined](benchmark::State& state) {
-        run_grid(state, declined, [](const Request& r, std::size_t) {
-          return gcrcrit::exact::rounded_critical_value(r.parameters, r.alpha, 5).has_value();
-        });
-      })
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond)
-      ->Iterations(static_cast<benchmark::IterationCount>(declined.size()));
+  register_grid("Decline", declined, [](const Request& r, std::size_t) {
+    return gcrcrit::exact::rounded_critical_value(r.parameters, r.alpha, 5).has_value();
+  });
 }
 
 }  // namespace
