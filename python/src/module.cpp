@@ -75,6 +75,13 @@ struct Parameters {
   Operand<double> n;
 };
 
+// The parameters of `count` points, each array of one element or of `count`.
+Parameters broadcast_parameters(const FlatArray<int>& s, const FlatArray<double>& m,
+                                const FlatArray<double>& n, py::ssize_t count) {
+  return {Operand<int>(s, count, "s"), Operand<double>(m, count, "m"),
+          Operand<double>(n, count, "n")};
+}
+
 // Where the results of the points go; lower and upper may be null.
 struct Results {
   double* value;
@@ -199,8 +206,7 @@ void for_each_point(py::ssize_t count, int threads, const Work& work) {
 py::tuple evaluate(Quantity quantity, const FlatArray<int>& s, const FlatArray<double>& m,
                    const FlatArray<double>& n, const FlatArray<double>& x, py::ssize_t count,
                    int threads, bool with_bounds) {
-  const Parameters parameters{Operand<int>(s, count, "s"), Operand<double>(m, count, "m"),
-                              Operand<double>(n, count, "n")};
+  const Parameters parameters = broadcast_parameters(s, m, n, count);
   const Operand<double> argument(x, count, "x");
   py::array_t<double> value(count);
   py::array_t<std::uint8_t> status(count);
@@ -218,8 +224,7 @@ py::tuple evaluate(Quantity quantity, const FlatArray<int>& s, const FlatArray<d
 // Raises ValueError, naming the parameter, at the first invalid point.
 void validate(const FlatArray<int>& s, const FlatArray<double>& m, const FlatArray<double>& n,
               py::ssize_t count) {
-  const Parameters parameters{Operand<int>(s, count, "s"), Operand<double>(m, count, "m"),
-                              Operand<double>(n, count, "n")};
+  const Parameters parameters = broadcast_parameters(s, m, n, count);
   for (py::ssize_t point = 0; point < count; ++point) {
     static_cast<void>(
         gcrcrit::LargestRoot(parameters.s[point], parameters.m[point], parameters.n[point]));
