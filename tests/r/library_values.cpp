@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cstdio>
-#include <functional>
 #include <string_view>
 
 namespace {
@@ -24,24 +23,23 @@ constexpr std::array kParameters{Parameters{1, 0, 1},  Parameters{2, 0, 1},
                                  Parameters{5, 2, 60}, Parameters{10, 0.5, 200}};
 constexpr std::array kPoints{1e-3, 0.05, 0.3, 0.7, 0.95, 0.999};
 
-using Function = std::function<double(const gcrcrit::LargestRoot&, double)>;
+using Method = double (gcrcrit::LargestRoot::*)(double) const;
 
 struct Named {
   std::string_view name;
-  Function function;
+  Method method;
 };
 
-const std::array<Named, 8> kFunctions{{
-    {"cdf", [](const gcrcrit::LargestRoot& root, double x) { return root.cdf(x); }},
-    {"sf", [](const gcrcrit::LargestRoot& root, double x) { return root.sf(x); }},
-    {"log_cdf", [](const gcrcrit::LargestRoot& root, double x) { return root.log_cdf(x); }},
-    {"log_sf", [](const gcrcrit::LargestRoot& root, double x) { return root.log_sf(x); }},
-    {"pdf", [](const gcrcrit::LargestRoot& root, double x) { return root.pdf(x); }},
-    {"log_pdf", [](const gcrcrit::LargestRoot& root, double x) { return root.log_pdf(x); }},
-    {"quantile", [](const gcrcrit::LargestRoot& root, double p) { return root.quantile(p); }},
-    {"upper_quantile",
-     [](const gcrcrit::LargestRoot& root, double p) { return root.upper_quantile(p); }},
-}};
+constexpr std::array kFunctions{
+    Named{"cdf", &gcrcrit::LargestRoot::cdf},
+    Named{"sf", &gcrcrit::LargestRoot::sf},
+    Named{"log_cdf", &gcrcrit::LargestRoot::log_cdf},
+    Named{"log_sf", &gcrcrit::LargestRoot::log_sf},
+    Named{"pdf", &gcrcrit::LargestRoot::pdf},
+    Named{"log_pdf", &gcrcrit::LargestRoot::log_pdf},
+    Named{"quantile", &gcrcrit::LargestRoot::quantile},
+    Named{"upper_quantile", &gcrcrit::LargestRoot::upper_quantile},
+};
 
 }  // namespace
 
@@ -58,10 +56,10 @@ int main(int argc, char** argv) {
   std::fputs("quantity,s,m,n,x,value\n", out);
   for (const auto& [s, m, n] : kParameters) {
     const gcrcrit::LargestRoot root(s, m, n);
-    for (const auto& [name, function] : kFunctions) {
+    for (const auto& [name, method] : kFunctions) {
       for (const double x : kPoints) {
         std::fprintf(out, "%.*s,%d,%a,%a,%a,%a\n", static_cast<int>(name.size()), name.data(), s, m,
-                     n, x, function(root, x));
+                     n, x, (root.*method)(x));
       }
     }
   }
