@@ -170,7 +170,7 @@ def _broadcast(names, *arrays):
     return shape, int(np.prod(shape, dtype=np.int64)), flat
 
 
-def _warn_declined(status, stacklevel=4):
+def _warn_declined(status):
     declined = (status != _core.CERTIFIED) & (status != _core.OUTSIDE_DOMAIN)
     count = int(np.count_nonzero(declined))
     if count == 0:
@@ -179,7 +179,7 @@ def _warn_declined(status, stacklevel=4):
     warnings.warn(
         f"{count} of {status.size} values declined and returned as NaN ({reasons})",
         DeclinedWarning,
-        stacklevel=stacklevel,
+        stacklevel=4,  # the caller of the public method, past _evaluate
     )
 
 
