@@ -2,16 +2,15 @@
 // Starts of the critical-value search, and the requests the searches from
 // them are tried on.
 
-#include <cmath>
-
 #include "exact/exact.h"
+#include "exact/logit.h"
 #include "exact/search_start.h"
 
 namespace gcrcrit::exact::search_cases {
 
 // A start at x, in the logit of x, with the given slope of logit P there.
 inline SearchStart start_at(double x, double slope, bool close = true) {
-  return {std::log(x) - std::log1p(-x), x, slope, close};
+  return {logit_of(x), x, slope, close};
 }
 
 struct StartCase {
