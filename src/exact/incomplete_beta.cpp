@@ -280,6 +280,16 @@ bool add_tail_bound(Ball& sum, const Rational& p, const Rational& q, const Ball&
   return add_geometric_rest(sum, tail, ratio, z);
 }
 
+// The terms of sum_k (p)_k / (q)_k z^k that `cut` took, with the bound of the
+// rest from its followed terms where they prove it (`doubles_exact`, see
+// SeriesCut), else from add_tail_bound; false where neither holds.
+bool cut_series(Ball& sum, const SeriesCut& cut, bool doubles_exact, const Rational& p,
+                const Rational& q, const Ball& z, slong prec) {
+  const slong terms = cut.terms();
+  arb_hypgeom_sum_fmpq_arb(sum, p, 1, q, 1, z, 0, terms, prec);
+  return cut.add_rest_bound(sum, doubles_exact) || add_tail_bound(sum, p, q, z, terms);
+}
+
 // log Gamma(z) for z > 0 by Stirling's series after shifting z to 8 or more,
 // within some 1e-10 relative: for the cut of the series only.
 double log_gamma_estimate(double z) {
@@ -401,9 +411,8 @@ bool IncompleteBetaLadder::anchor_by_series(Ball& anchor, const Ball& x, const B
 
   Ball sum, shape;
   if (direct_cut) {
-    arb_hypgeom_sum_fmpq_arb(sum, anchor_a_plus_b_, 1, anchor_a_plus_1_, 1, x, 0, terms, prec);
-    if (!direct.add_rest_bound(sum, direct_doubles_exact_) &&
-        !add_tail_bound(sum, anchor_a_plus_b_, anchor_a_plus_1_, x, terms)) {
+    if (!cut_series(sum, direct, direct_doubles_exact_, anchor_a_plus_b_, anchor_a_plus_1_, x,
+                    prec)) {
       return false;
     }
     arb_set_fmpq(shape, anchor_a_, prec);
@@ -411,10 +420,8 @@ bool IncompleteBetaLadder::anchor_by_series(Ball& anchor, const Ball& x, const B
     arb_div(anchor, anchor, shape, prec);
     return true;
   }
-  arb_hypgeom_sum_fmpq_arb(sum, anchor_a_plus_b_, 1, anchor_b_plus_1_, 1, complement, 0, terms,
-                           prec);
-  if (!reflected.add_rest_bound(sum, reflected_doubles_exact_) &&
-      !add_tail_bound(sum, anchor_a_plus_b_, anchor_b_plus_1_, complement, terms)) {
+  if (!cut_series(sum, reflected, reflected_doubles_exact_, anchor_a_plus_b_, anchor_b_plus_1_,
+                  complement, prec)) {
     return false;
   }
   arb_set_fmpq(shape, anchor_b_, prec);
