@@ -55,12 +55,12 @@ class DoublePrecisionDistribution {
   // The scaled skew matrix at x in the basis t^i (or (1-t)^i), and the log of
   // its scale w.
   double fill_matrix(std::vector<double>& matrix, double x, bool upper) const;
+  // logit P(x(t)) - level_logit, +-kUnboundedGap where P is 0 or 1.
+  double logit_gap(double t, double level_logit) const;
 
   int s_;
   double m_;
   double n_;
-  double logit_gap(double t, double level_logit) const;
-
   double log_constant_;  // log K
 };
 
