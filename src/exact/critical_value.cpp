@@ -398,10 +398,6 @@ std::optional<double> newton_estimate(Evaluator& evaluator, const Level& level, 
   return std::nullopt;
 }
 
-bool takes_level(double alpha) {
-  return alpha > 0.0 && alpha < 1.0;
-}
-
 // --- The double result -------------------------------------------------------
 
 // From a rough start and a level above 1/2 (compared by enclosures of P),

@@ -41,7 +41,7 @@ std::optional<Enclosure> distribution(const Parameters& parameters, double x) {
 }
 
 Comparison compare_with_level(const Parameters& parameters, double x, double alpha) {
-  if (!accepts(parameters) || std::isnan(x) || !(alpha > 0.0 && alpha < 1.0)) {
+  if (!accepts(parameters) || std::isnan(x) || !takes_level(alpha)) {
     return Comparison::kUndecided;
   }
   Evaluator evaluator(parameters);
@@ -53,7 +53,7 @@ Comparison compare_with_level(const Parameters& parameters, double x, double alp
 }
 
 Validation validate(const Parameters& parameters, double alpha, double classic_value) {
-  if (!accepts(parameters) || !(alpha > 0.0 && alpha < 1.0)) return Validation::kUndecided;
+  if (!accepts(parameters) || !takes_level(alpha)) return Validation::kUndecided;
   if (!std::isfinite(classic_value)) return Validation::kInvalid;
   Evaluator evaluator(parameters);
   evaluator.resolve_level(alpha);
@@ -177,7 +177,7 @@ std::optional<SearchStart> newton_start(double x, const Ball& probability, const
 }  // namespace
 
 Validation validate_test(const Parameters& parameters, double alpha, double classic_value) {
-  if (!accepts(parameters) || !(alpha > 0.0 && alpha < 1.0)) return Validation::kUndecided;
+  if (!accepts(parameters) || !takes_level(alpha)) return Validation::kUndecided;
   if (!std::isfinite(classic_value)) return Validation::kInvalid;
   Evaluator evaluator(parameters);
   evaluator.resolve_level(alpha);
@@ -187,7 +187,7 @@ Validation validate_test(const Parameters& parameters, double alpha, double clas
 
 std::optional<double> checked_critical_value(const Parameters& parameters, double alpha,
                                              double classic_value, int decimals) {
-  if (!accepts(parameters) || !(alpha > 0.0 && alpha < 1.0)) return std::nullopt;
+  if (!accepts(parameters) || !takes_level(alpha)) return std::nullopt;
   Evaluator evaluator(parameters);
   evaluator.resolve_level(alpha);
   const double level_logit = critical_level_logit(alpha);

@@ -44,6 +44,12 @@ enum class Tail { kLower, kUpper };
 // Whether the engine takes these parameters at all (see above).
 bool accepts(const Parameters& parameters);
 
+// Whether a level alpha (or a probability p) lies in (0, 1), as every question
+// about a level needs.
+inline bool takes_level(double alpha) {
+  return alpha > 0.0 && alpha < 1.0;
+}
+
 // A certified enclosure lower <= P(x) <= upper, and the midpoint of the ball,
 // for callers that want one number.
 struct Enclosure {
