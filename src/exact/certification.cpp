@@ -79,6 +79,12 @@ slong whole_limbs(slong bits) {
   return (bits + kLimbBits - 1) / kLimbBits * kLimbBits;
 }
 
+// The engine's precision cap: twice the base precision and 512 bits, and the
+// `extra` bits that levels and tails allow, in whole limbs.
+slong precision_cap(slong base_prec, slong extra) {
+  return whole_limbs(2 * base_prec + 512 + extra);
+}
+
 // Negligible next to a value below 2^magnitude: a radius 2^-kNegligibleExponent
 // below that, and `level_bits` further below, the bits by which a level lies
 // next to 1.  A ball that narrow no caller can tell from a point.
@@ -107,7 +113,7 @@ Evaluator::Evaluator(const Parameters& parameters, const Limits& limits)
                              concentration_bits(parameters))),
       work_budget_(limits.work_budget),
       precision_ceiling_(limits.precision_ceiling) {
-  maximum_prec_ = within_ceiling(whole_limbs(2 * base_prec_ + 512));
+  maximum_prec_ = within_ceiling(precision_cap(base_prec_, 0));
   distribution_.reserve_precision(base_prec_);
 }
 
@@ -326,7 +332,7 @@ void Evaluator::resolve_level(double alpha) {
 }
 
 void Evaluator::allow_precision(slong bits) {
-  maximum_prec_ = within_ceiling(std::max(maximum_prec_, whole_limbs(2 * base_prec_ + 512 + bits)));
+  maximum_prec_ = within_ceiling(std::max(maximum_prec_, precision_cap(base_prec_, bits)));
 }
 
 void set_level(Ball& level, double alpha) {
