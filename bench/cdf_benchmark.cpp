@@ -60,10 +60,16 @@ std::vector<Point> critical_points(int s) {
   return points;
 }
 
-void count_points(benchmark::State& state, std::size_t points) {
-  state.counters["per_point"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(points),
+// The counter `name`: the time in seconds of one of the `count` things each
+// iteration does.
+void count_per(benchmark::State& state, const char* name, double count) {
+  state.counters[name] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * count,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void count_points(benchmark::State& state, std::size_t points) {
+  count_per(state, "per_point", static_cast<double>(points));
 }
 
 slong base_precision(int s) {
@@ -122,9 +128,7 @@ void whole_request(benchmark::State& state, const std::vector<Point>& points) {
 }
 
 void count_operations(benchmark::State& state, int operations) {
-  state.counters["per_op"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * operations,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  count_per(state, "per_op", operations);
 }
 
 constexpr int kChain = 1000;

@@ -141,14 +141,14 @@ void register_validation(const std::string& name, const std::vector<Request>& gr
 void register_critical_value(const std::string& prefix, const std::vector<Request>& grid, int s,
                              bool rounded) {
   const std::string name = rounded ? "RoundedCriticalValue" : "CriticalValue";
-  register_grid(prefix + name + "/s:" + std::to_string(s), grid,
-                [rounded](const Request& r, std::size_t) {
-                  const auto value =
-                      rounded ? gcrcrit::exact::rounded_critical_value(r.parameters, r.alpha, 5)
-                              : gcrcrit::exact::critical_value(r.parameters, r.alpha);
-                  benchmark::DoNotOptimize(value);
-                  return value.has_value();
-                });
+  register_grid(
+      prefix + name + "/s:" + std::to_string(s), grid, [rounded](const Request& r, std::size_t) {
+        const auto value = rounded
+                               ? gcrcrit::exact::rounded_critical_value(r.parameters, r.alpha, 5)
+                               : gcrcrit::exact::critical_value(r.parameters, r.alpha);
+        benchmark::DoNotOptimize(value);
+        return value.has_value();
+      });
 }
 
 std::vector<Request> target_grid(int s) {
