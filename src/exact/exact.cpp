@@ -28,16 +28,8 @@ std::optional<Enclosure> distribution(const Parameters& parameters, double x) {
   Ball point, probability;
   arb_set_d(point, x);
   if (!evaluator.enclose(probability, point, kQuantityBits)) return std::nullopt;
-  arf_t bound;
-  arf_init(bound);
-  Enclosure enclosure{};
-  arb_get_lbound_arf(bound, probability, kQuantityBits);
-  enclosure.lower = arf_get_d(bound, ARF_RND_FLOOR);
-  arb_get_ubound_arf(bound, probability, kQuantityBits);
-  enclosure.upper = arf_get_d(bound, ARF_RND_CEIL);
-  arf_clear(bound);
-  enclosure.midpoint = arf_get_d(arb_midref(probability.get()), ARF_RND_NEAR);
-  return enclosure;
+  return Enclosure{double_bound(probability, false), double_bound(probability, true),
+                   arf_get_d(arb_midref(probability.get()), ARF_RND_NEAR)};
 }
 
 Comparison compare_with_level(const Parameters& parameters, double x, double alpha) {
