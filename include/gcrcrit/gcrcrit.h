@@ -1,7 +1,8 @@
 #pragma once
-// gcrcrit as a library: the distribution of the greatest characteristic root
+// The dialog's methods: the distribution of the greatest characteristic root
 // (Roy's largest root) with s roots and parameters m, n, and its critical values,
-// by two methods.
+// by two methods.  They serve the dialog and its tests and are not installed:
+// programs use the re-entrant distribution of <gcrcrit/largest_root.h>.
 //
 //  - The classic method: an upper-tail series of s - 1 terms searched on a grid
 //    of 1/4096 with a probability tolerance of 0.000044 (s >= 2), and the closed

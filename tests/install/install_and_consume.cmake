@@ -1,8 +1,8 @@
 # cmake -DBUILD_DIR=... -DWORK_DIR=... -DSOURCE_DIR=... -DCXX=... -DCXX_FLAGS=...
 #       -DARB_DIRECTORIES=dir|dir... -P install_and_consume.cmake
 # Installs the build into WORK_DIR/prefix, then builds and runs the consumer
-# program against it twice: through find_package and through pkg-config, and
-# the README's example, whose output must be manova.out.
+# program against it through find_package and through pkg-config (with and
+# without --static), and the README's example, whose output must be manova.out.
 set(prefix ${WORK_DIR}/prefix)
 file(REMOVE_RECURSE ${WORK_DIR})
 
@@ -30,19 +30,31 @@ if(NOT output STREQUAL expected)
   message(FATAL_ERROR "the README's example prints\n${output}\ninstead of\n${expected}")
 endif()
 
-# pkg-config --static
+# pkg-config, in its ordinary form and with --static: both link.
 find_program(PKG_CONFIG NAMES pkg-config pkgconf REQUIRED)
 file(GLOB pc_dirs ${prefix}/lib*/pkgconfig ${prefix}/lib/*/pkgconfig)
 list(JOIN pc_dirs ":" pc_path)
 set(ENV{PKG_CONFIG_PATH} "${pc_path}")
-run("pkg-config" ${PKG_CONFIG} --static --cflags --libs gcrcrit)
-string(STRIP "${output}" flags)
-separate_arguments(flags UNIX_COMMAND "${flags}")
 separate_arguments(cxx_flags UNIX_COMMAND "${CXX_FLAGS}")
-run("compiling the consumer with pkg-config" ${CXX} -std=c++20 ${cxx_flags}
-    ${SOURCE_DIR}/consumer.cpp -o ${WORK_DIR}/consumer-pc ${flags} -pthread)
-run("the consumer (pkg-config)" ${WORK_DIR}/consumer-pc)
-message(STATUS "pkg-config: ${output}")
+foreach(form plain static)
+  set(option "")
+  if(form STREQUAL "static")
+    set(option --static)
+  endif()
+  run("pkg-config ${option}" ${PKG_CONFIG} ${option} --cflags --libs gcrcrit)
+  string(STRIP "${output}" flags)
+  separate_arguments(flags UNIX_COMMAND "${flags}")
+  run("compiling the consumer with pkg-config ${option}" ${CXX} -std=c++20 ${cxx_flags}
+      ${SOURCE_DIR}/consumer.cpp -o ${WORK_DIR}/consumer-${form} ${flags} -pthread)
+  run("the consumer (pkg-config ${option})" ${WORK_DIR}/consumer-${form})
+  message(STATUS "pkg-config ${option}: ${output}")
+endforeach()
+
+# The headers installed are the public library's alone.
+file(GLOB headers RELATIVE ${prefix}/include ${prefix}/include/gcrcrit/*)
+if(NOT headers STREQUAL "gcrcrit/largest_root.h")
+  message(FATAL_ERROR "the installation's headers are '${headers}', not gcrcrit/largest_root.h")
+endif()
 
 # Arb's directories hidden: find_package fails, naming the Debian package.
 string(REPLACE "|" ";" hidden "${ARB_DIRECTORIES}")
