@@ -14,6 +14,7 @@
 
 #include "exact/exact.h"
 #include "exact/pfaffian.h"
+#include "exact/precision.h"
 #include "exact/quantities.h"
 
 namespace gcrcrit {
@@ -68,14 +69,8 @@ Certified declined(Status status) {
 // The ball as doubles: its bounds rounded outwards, its midpoint to nearest
 // (kept inside the bounds).
 Certified from_ball(const exact::Ball& ball) {
-  constexpr slong kBoundPrecision = 64;
-  arf_t bound;
-  arf_init(bound);
-  arb_get_lbound_arf(bound, ball, kBoundPrecision);
-  const double lower = arf_get_d(bound, ARF_RND_FLOOR);
-  arb_get_ubound_arf(bound, ball, kBoundPrecision);
-  const double upper = arf_get_d(bound, ARF_RND_CEIL);
-  arf_clear(bound);
+  const double lower = exact::double_bound(ball, false);
+  const double upper = exact::double_bound(ball, true);
   const double middle = arf_get_d(arb_midref(ball.get()), ARF_RND_NEAR);
   return {std::clamp(middle, lower, upper), lower, upper, Status::kCertified};
 }
