@@ -11,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "exact/ball.h"
 #include "exact/quantities.h"
@@ -302,23 +303,37 @@ TEST(LargestRoot, ValuesBeyondThePrecisionCapAreDeclined) {
 
 // Enclosures of probabilities stay within [0, 1], and those of their logarithms
 // at or below 0, even where the value lies closer to an end than the ball's
-// radius (P next to 1 in the far upper tail, or next to 0 at the origin).
+// radius: P next to 1 in the far upper tail, and log P there when 1 - P lies
+// beyond the engine's reach (s = 2, n = 1000 at 1 - 1e-12, where 1 - P is far
+// below 1e-9800), so that log P comes from the ball of P itself, which
+// straddles 1.
 TEST(LargestRoot, ProbabilityEnclosuresStayInTheirRange) {
-  const LargestRoot root(3, 1.0, 10.0);
+  struct Case {
+    LargestRoot root;
+    Quantity quantity;
+    double x;
+  };
+  std::vector<Case> cases;
   for (double x : {1e-12, 0.5, 1.0 - 1e-12}) {
-    for (Quantity quantity : {Quantity::kCdf, Quantity::kSf}) {
-      const auto result = root.certified(quantity, x);
-      ASSERT_TRUE(result.certified()) << x;
-      EXPECT_LE(0.0, result.lower) << x;
-      EXPECT_LE(result.upper, 1.0) << x;
-      EXPECT_TRUE(result.lower <= result.value && result.value <= result.upper) << x;
+    for (Quantity quantity :
+         {Quantity::kCdf, Quantity::kSf, Quantity::kLogCdf, Quantity::kLogSf}) {
+      cases.push_back({LargestRoot(3, 1.0, 10.0), quantity, x});
     }
-    for (Quantity quantity : {Quantity::kLogCdf, Quantity::kLogSf}) {
-      const auto result = root.certified(quantity, x);
-      ASSERT_TRUE(result.certified()) << x;
-      EXPECT_LE(result.upper, 0.0) << x;
-      EXPECT_TRUE(result.lower <= result.value && result.value <= result.upper) << x;
+  }
+  for (Quantity quantity : {Quantity::kCdf, Quantity::kLogCdf}) {
+    cases.push_back({LargestRoot(2, 0.0, 1000.0), quantity, 1.0 - 1e-12});
+  }
+  for (const auto& c : cases) {
+    const auto result = c.root.certified(c.quantity, c.x);
+    const bool logarithm = c.quantity == Quantity::kLogCdf || c.quantity == Quantity::kLogSf;
+    SCOPED_TRACE(::testing::Message() << "s=" << c.root.s() << " n=" << c.root.n() << " x="
+                                      << c.x << (logarithm ? " log" : ""));
+    ASSERT_TRUE(result.certified());
+    if (!logarithm) {
+      EXPECT_LE(0.0, result.lower);
     }
+    EXPECT_LE(result.upper, logarithm ? 0.0 : 1.0);
+    EXPECT_TRUE(result.lower <= result.value && result.value <= result.upper);
   }
 }
 
