@@ -76,4 +76,16 @@ check "neither root nor sudo: message" \
 run everything
 check "wrong argument: status" 2 "$status"
 
+# The README's description of each list names every package on it.
+readme="$1/README.md"
+for list in use develop; do
+  described=$(sed -n "/^- to $list, /,/^\(- to \|\$\)/p" "$readme" | sed '1!{/^- to /d}')
+  for package in $(grep -v '^#' "$1/tools/packages-$list.txt"); do
+    if ! grep -qwF -- "$package" <<<"$described"; then
+      printf 'FAIL the README does not name %s of tools/packages-%s.txt\n' "$package" "$list"
+      failures=$((failures + 1))
+    fi
+  done
+done
+
 exit $((failures > 0))
