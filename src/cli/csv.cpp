@@ -6,6 +6,8 @@
 #include <set>
 #include <string_view>
 
+#include "cli/quote.h"
+
 namespace gcrcrit::cli {
 namespace {
 
@@ -72,7 +74,7 @@ void check_header(const std::vector<std::string>& header, const std::string& sou
   for (const std::string& name : header) {
     if (name.empty()) throw InputRefused("the header of " + source + " has an empty column name");
     if (!seen.insert(name).second) {
-      throw InputRefused("the header of " + source + " names the column '" + name + "' twice");
+      throw InputRefused("the header of " + source + " names the column " + quote(name) + " twice");
     }
   }
 }
@@ -82,22 +84,49 @@ void check_field_count(const std::vector<std::string>& fields,
   const std::string counts = " (" + std::to_string(fields.size()) + " fields, the header names " +
                              std::to_string(header.size()) + ")";
   if (fields.size() < header.size()) {
-    throw InputRefused(where(row) + " has no field for the column '" + header[fields.size()] + "'" +
+    throw InputRefused(where(row) + " has no field for the column " + quote(header[fields.size()]) +
                        counts);
   }
   if (fields.size() > header.size()) {
-    throw InputRefused(where(row) + " has an extra field '" + fields[header.size()] + "'" + counts);
+    throw InputRefused(where(row) + " has an extra field " + quote(fields[header.size()]) + counts);
   }
 }
 
-}  // namespace
+// Far beyond any row of numbers; it bounds the memory that an endless line
+// (a device, a file without line ends) could take.
+constexpr std::size_t kLongestLine = std::size_t{1} << 20;
 
-CsvTable read_csv(std::istream& in, const std::string& source) {
+// The next line of `in` without its line feed; false at the end of the input.
+// Read from the stream's buffer, so that memory exhausted arrives as
+// std::bad_alloc and a read error as the stream buffer's failure, not as a
+// stream state that hides which.
+bool next_line(std::istream& in, std::string& line, std::size_t row, const std::string& source) {
+  line.clear();
+  std::streambuf& buffer = *in.rdbuf();
+  for (int c; (c = buffer.sbumpc()) != std::char_traits<char>::eof();) {
+    if (c == '\n') return true;
+    if (line.size() == kLongestLine) {
+      throw InputRefused(where(row) + " of " + source + " is longer than " +
+                         std::to_string(kLongestLine) + " bytes");
+    }
+    line += static_cast<char>(c);
+  }
+  return !line.empty();
+}
+
+std::string read_error(const std::string& source, const std::ios_base::failure& failure) {
+  const bool system_error = failure.code().category() == std::system_category();
+  const int error_number = system_error && failure.code().value() != 0 ? failure.code().value()
+                           : errno != 0                                  ? errno
+                                                                         : EIO;
+  return "cannot read " + source + ": " + std::strerror(error_number);
+}
+
+CsvTable read_rows(std::istream& in, const std::string& source) {
   CsvTable table;
   bool have_header = false;
-  errno = 0;
   std::string line;
-  for (std::size_t row = 1; std::getline(in, line); ++row) {
+  for (std::size_t row = 1; next_line(in, line, row, source); ++row) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::string_view text(line);
     if (row == 1 && text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
@@ -112,12 +141,19 @@ CsvTable read_csv(std::istream& in, const std::string& source) {
     check_field_count(fields, table.header, row);
     table.rows.push_back({row, std::move(fields)});
   }
-  if (in.bad()) {
-    const int error_number = errno != 0 ? errno : EIO;
-    throw InputRefused("cannot read " + source + ": " + std::strerror(error_number));
-  }
   if (!have_header) throw InputRefused(source + " has no header line naming its columns");
   return table;
+}
+
+}  // namespace
+
+CsvTable read_csv(std::istream& in, const std::string& source) {
+  errno = 0;
+  try {
+    return read_rows(in, source);
+  } catch (const std::ios_base::failure& failure) {
+    throw InputRefused(read_error(source, failure));
+  }
 }
 
 }  // namespace gcrcrit::cli

@@ -9,8 +9,9 @@
 // the file, the header being row 1, as a spreadsheet numbers them.
 //
 // A row with fewer or more fields than the header, an empty or duplicated
-// column name, a quote left open, or a file without a header is refused with
-// an InputRefused naming the row.
+// column name, a quote left open, a line longer than 1 MiB, or a file without a
+// header is refused with an InputRefused naming the row; so is a file that
+// cannot be read.  Memory exhausted propagates as std::bad_alloc.
 
 #include <cstddef>
 #include <iosfwd>

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <system_error>
 
+#include "cli/quote.h"
+
 namespace gcrcrit::cli {
 namespace {
 
@@ -38,16 +40,33 @@ bool is_decimal_syntax(std::string_view text) {
 }
 
 // text = digits x 10^exponent, with the digits as an integer (at most 19 of
-// them, leading zeros dropped); nothing when there are more.
+// them, leading and trailing zeros dropped); nothing when there are more.
 struct DecimalParts {
   std::uint64_t digits = 0;
   long exponent = 0;
 };
 
+// Beyond any exponent a finite nonzero double can be written with, even after
+// the digits of a long field shift it: a larger one is as good as infinite.
+constexpr long kExponentLimit = 1L << 40;
+
+// The exponent after e or E, clamped to +-kExponentLimit.
+long exponent_of(std::string_view power) {
+  const bool negative = power.front() == '-';
+  if (power.front() == '+' || power.front() == '-') power.remove_prefix(1);
+  long value = 0;
+  const auto [end, error] = std::from_chars(power.data(), power.data() + power.size(), value);
+  if (error != std::errc() || end != power.data() + power.size() || value > kExponentLimit) {
+    value = kExponentLimit;
+  }
+  return negative ? -value : value;
+}
+
 std::optional<DecimalParts> decimal_parts(std::string_view text) {
   constexpr int kMostDigits = 19;
   DecimalParts parts;
   int count = 0;
+  long trailing_zeros = 0;  // zeros after the last nonzero digit, not yet in `digits`
   bool after_point = false;
   std::size_t i = (text.front() == '+' || text.front() == '-') ? 1 : 0;
   for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
@@ -56,17 +75,24 @@ std::optional<DecimalParts> decimal_parts(std::string_view text) {
       continue;
     }
     if (after_point) --parts.exponent;
-    if (count == 0 && text[i] == '0') continue;
+    if (text[i] == '0') {
+      if (count > 0) ++trailing_zeros;
+      continue;
+    }
+    for (; trailing_zeros > 0; --trailing_zeros) {
+      if (++count > kMostDigits) return std::nullopt;
+      parts.digits *= 10;
+    }
     if (++count > kMostDigits) return std::nullopt;
     parts.digits = parts.digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
   }
+  // Zero is zero whatever its exponent.
+  if (parts.digits == 0) return DecimalParts{};
+  parts.exponent += trailing_zeros;
   if (i < text.size()) {
-    const std::string_view power = text.substr(i + 1);
-    long value = 0;
-    const char* begin = power.data() + (power.front() == '+' ? 1 : 0);
-    const auto [end, error] = std::from_chars(begin, power.data() + power.size(), value);
-    if (error != std::errc() || end != power.data() + power.size()) return std::nullopt;
-    parts.exponent += value;
+    const long power = exponent_of(text.substr(i + 1));
+    if (power >= kExponentLimit || power <= -kExponentLimit) return std::nullopt;
+    parts.exponent += power;
   }
   return parts;
 }
@@ -122,21 +148,24 @@ std::optional<double> parse_real(std::string_view text) {
 }
 
 std::optional<std::int64_t> parse_integer(std::string_view text) {
+  // A decimal such as 9007199254740993 reads as the whole double 2^53 but is
+  // another number: only one that is its double exactly is taken.
   const std::optional<double> value = parse_real(text);
-  if (!value || *value != std::trunc(*value) || std::fabs(*value) > double(kLargestExactInteger)) {
+  if (!value || *value != std::trunc(*value) || std::fabs(*value) > double(kLargestExactInteger) ||
+      !is_exact_double(text)) {
     return std::nullopt;
   }
   return static_cast<std::int64_t>(*value);
 }
 
 std::string not_a_number(std::string_view name, std::string_view text) {
-  std::string message = std::string(name) + " must be a number, got '" + std::string(text) + "'";
+  std::string message = std::string(name) + " must be a number, got " + quote(text);
   const std::size_t comma = text.find(',');
   if (comma != std::string_view::npos && text.find(',', comma + 1) == std::string_view::npos) {
     std::string with_point(text);
     with_point[comma] = '.';
     if (parse_real(with_point))
-      return message + ", with a decimal comma (write " + with_point + ")";
+      return message + ", with a decimal comma (write " + printable(with_point) + ")";
   }
   if (is_decimal_syntax(text)) return message + ", beyond the range of a double";
   return message;

@@ -19,7 +19,9 @@ std::optional<double> parse_real(std::string_view text);
 // 2^53: every whole number up to it is a double.
 inline constexpr std::int64_t kLargestExactInteger = std::int64_t{1} << 53;
 
-// A whole number (3, 3.0, 3e2) of magnitude at most kLargestExactInteger.
+// A whole number (3, 3.0, 3e2) of magnitude at most kLargestExactInteger,
+// written exactly: 9007199254740993 and 3.0000000000000001 are refused,
+// although their nearest doubles are whole.
 std::optional<std::int64_t> parse_integer(std::string_view text);
 
 // Whether the decimal `text` (a number as parse_real reads it) is exactly

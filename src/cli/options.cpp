@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "cli/quote.h"
+
 namespace gcrcrit::cli {
 namespace {
 
@@ -67,7 +69,7 @@ bool is_value(std::string_view word) {
 const OptionSpec& find_option(std::string_view name, Subcommand subcommand) {
   const auto* spec = std::find_if(kOptions.begin(), kOptions.end(),
                                   [&](const OptionSpec& option) { return option.name == name; });
-  if (spec == kOptions.end()) throw UsageRefused("unknown option '" + std::string(name) + "'");
+  if (spec == kOptions.end()) throw UsageRefused("unknown option " + quote(name));
   if ((spec->scope & scope_of(subcommand)) == 0) {
     throw UsageRefused("the option " + std::string(name) + " is not one of " + name_of(subcommand) +
                        "'s");

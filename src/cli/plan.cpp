@@ -10,6 +10,7 @@
 
 #include "cli/csv.h"
 #include "cli/number.h"
+#include "cli/quote.h"
 
 namespace gcrcrit::cli {
 namespace {
@@ -17,15 +18,6 @@ namespace {
 constexpr unsigned kMaximumJobs = 1024;
 // Rounding slack when a range's last step lands a little short of its end.
 constexpr double kRangeSlack = 1e-9;
-
-std::string quoted(std::string_view text) {
-  // Appended piece by piece: "'" + std::string(text) trips g++ 12's -Wrestrict
-  // at -O3 (a false positive).
-  std::string result(1, '\'');
-  result.append(text);
-  result += '\'';
-  return result;
-}
 
 // The pieces of `text` between the separators (one piece when there is none).
 std::vector<std::string_view> split(std::string_view text, char separator) {
@@ -49,16 +41,16 @@ double read_number(std::string_view name, std::string_view text) {
 // a value below the minimum or not whole.
 std::int64_t read_whole(std::string_view name, std::string_view text, std::int64_t minimum,
                         const std::string& allowed, std::int64_t maximum = kLargestExactInteger) {
-  const std::optional<double> real = parse_real(text);
-  if (real && *real == std::trunc(*real) && *real > double(maximum)) {
-    throw InputRefused(std::string(name) + " must be an integer of at most " +
-                       std::to_string(maximum) + ", got " + quoted(text));
-  }
   const std::optional<std::int64_t> value = parse_integer(text);
-  if (!value || *value < minimum) {
-    throw InputRefused(std::string(name) + " must be " + allowed + ", got " + quoted(text));
+  if (value && *value >= minimum && *value <= maximum) return *value;
+  // Whole but too large, also where the decimal is not the whole double it
+  // reads as (9007199254740993).
+  const std::optional<double> real = parse_real(text);
+  if (real && *real == std::trunc(*real) && *real >= double(maximum)) {
+    throw InputRefused(std::string(name) + " must be an integer of at most " +
+                       std::to_string(maximum) + ", got " + quote(text));
   }
-  return *value;
+  throw InputRefused(std::string(name) + " must be " + allowed + ", got " + quote(text));
 }
 
 int read_s(std::string_view text) {
@@ -68,7 +60,7 @@ int read_s(std::string_view text) {
 
 double read_shape(std::string_view name, std::string_view text) {
   const double value = read_number(name, text);
-  if (value <= -1) throw InputRefused(std::string(name) + " must be above -1, got " + quoted(text));
+  if (value <= -1) throw InputRefused(std::string(name) + " must be above -1, got " + quote(text));
   return value;
 }
 
@@ -78,10 +70,10 @@ LargestRoot design_root(Form form, std::int64_t p, std::int64_t q, std::int64_t 
                         std::string_view e_text) {
   if (form == Form::kCca && e - q - 1 < p) {
     throw InputRefused("N must be at least p + q + 1 (" + std::to_string(p + q + 1) + "), got " +
-                       quoted(e_text));
+                       quote(e_text));
   }
   if (form == Form::kDesign && e < p) {
-    throw InputRefused("e must be at least p (" + std::to_string(p) + "), got " + quoted(e_text));
+    throw InputRefused("e must be at least p (" + std::to_string(p) + "), got " + quote(e_text));
   }
   try {
     return form == Form::kCca ? LargestRoot::from_cca(p, q, e) : LargestRoot::from_design(p, q, e);
@@ -125,13 +117,15 @@ Argument read_argument(Subcommand subcommand, const std::string& name, std::stri
   const double value = read_number(name, text);
   const bool exact = is_exact_double(text);
   if (subcommand == Subcommand::kCritical && !(value > 0 && value < 1)) {
-    throw InputRefused("alpha must lie strictly between 0 and 1, got " + quoted(text));
+    throw InputRefused("alpha must lie strictly between 0 and 1, got " + quote(text));
   }
   if (name == "theta" && !(value >= 0 && value <= 1)) {
-    throw InputRefused("theta must lie between 0 and 1, got " + quoted(text));
+    // Packages print Roy's root as lambda, which exceeds 1 where theta cannot.
+    const char* hint = value > 1 ? "; --lambda reads eigenvalues lambda of E^-1 H" : "";
+    throw InputRefused("theta must lie between 0 and 1, got " + quote(text) + hint);
   }
   if (name == "lambda" && value < 0) {
-    throw InputRefused("lambda must be at least 0, got " + quoted(text));
+    throw InputRefused("lambda must be at least 0, got " + quote(text));
   }
   if (subcommand == Subcommand::kCritical) return {value, exact, complement_of_level(value, text)};
   return {value, exact, std::nullopt};
@@ -164,7 +158,7 @@ std::int64_t option_count(std::string_view option, const std::string& text, std:
   const std::optional<std::int64_t> count = parse_integer(text);
   if (!count || *count < 1 || *count > maximum) {
     throw UsageRefused(std::string(option) + " must be an integer from 1 to " +
-                       std::to_string(maximum) + ", got " + quoted(text));
+                       std::to_string(maximum) + ", got " + quote(text));
   }
   return *count;
 }
@@ -178,7 +172,7 @@ void read_settings(const Options& options, Plan& plan) {
     } else if (*options.format == "json") {
       plan.format = Format::kJson;
     } else {
-      throw UsageRefused("--format must be text, csv or json, got " + quoted(*options.format));
+      throw UsageRefused("--format must be text, csv or json, got " + quote(*options.format));
     }
   }
   if (options.digits)
@@ -202,7 +196,7 @@ std::vector<std::string_view> split_three(std::string_view option, std::string_v
   const std::vector<std::string_view> parts = split(text, ',');
   if (parts.size() != 3) {
     throw InputRefused(std::string(option) + " needs three integers " + std::string(names) +
-                       ", got " + quoted(text));
+                       ", got " + quote(text));
   }
   return parts;
 }
@@ -275,7 +269,7 @@ Columns find_columns(const std::vector<std::string>& header, Plan& plan, const O
       plan.argument_name = name;
     }
     if (column == nullptr) {
-      throw InputRefused("the column " + quoted(name) + " of " + source +
+      throw InputRefused("the column " + quote(name) + " of " + source +
                          " is not one of s, m, n, p, q, e" +
                          (lambda_accepted ? ", " + value_name + " and lambda"
                                           : " and " + value_name));
@@ -321,7 +315,7 @@ CsvTable read_input_file(const std::string& path, std::istream& standard_input,
     source = "standard input";
     return read_csv(standard_input, source);
   }
-  source = quoted(path);
+  source = quote(path);
   std::ifstream file(path, std::ios::binary);
   if (!file) throw InputRefused("cannot open " + source + ": " + std::strerror(errno));
   return read_csv(file, source);
@@ -407,18 +401,18 @@ void expand_range(std::string_view name, std::string_view item, std::vector<List
   const std::vector<std::string_view> parts = split(item, ':');
   if (parts.size() > 3) {
     throw InputRefused("a range of " + std::string(name) + " is FROM:TO or FROM:TO:STEP, got " +
-                       quoted(item));
+                       quote(item));
   }
   const double from = read_number(name, parts[0]);
   const double to = read_number(name, parts[1]);
   const double step = parts.size() == 3 ? read_number(name, parts[2]) : 1;
   if (!(step > 0) || to < from) {
     throw InputRefused("a range of " + std::string(name) +
-                       " needs FROM <= TO and a step above 0, got " + quoted(item));
+                       " needs FROM <= TO and a step above 0, got " + quote(item));
   }
   const double steps = std::floor((to - from) / step + kRangeSlack);
   if (steps + double(values.size()) >= double(kMaximumTablePoints)) {
-    throw InputRefused("the range " + quoted(item) + " of " + std::string(name) +
+    throw InputRefused("the range " + quote(item) + " of " + std::string(name) +
                        " has more than " + std::to_string(kMaximumTablePoints) + " values");
   }
   const std::optional<int> from_places = decimal_places(parts[0]);

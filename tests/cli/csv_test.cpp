@@ -4,7 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cerrno>
+#include <ios>
+#include <new>
 #include <sstream>
+#include <stdexcept>
+#include <streambuf>
+#include <system_error>
+#include <utility>
 
 namespace gcrcrit::cli {
 namespace {
@@ -53,6 +61,73 @@ TEST(ReadCsv, RefusesMalformedFilesNamingTheRow) {
       EXPECT_STREQ(refusal.what(), c.message);
     }
   }
+}
+
+TEST(ReadCsv, QuotesFieldsAsPlainText) {
+  try {
+    read("s,m\n2,0,\x1B[2J\n");
+    ADD_FAILURE() << "accepted";
+  } catch (const InputRefused& refusal) {
+    EXPECT_STREQ(refusal.what(), "row 2 has an extra field '\\x1B[2J' (3 fields, the header names 2)");
+  }
+}
+
+// A line without end; the reader is refused, failing the test, beyond twice
+// the longest line.
+class EndlessLine : public std::streambuf {
+ protected:
+  int_type underflow() override {
+    if (given_ > 2 * piece_.size() + (std::size_t{2} << 20)) {
+      throw std::runtime_error("the reader asked for more");
+    }
+    given_ += piece_.size();
+    piece_.fill('0');
+    setg(piece_.data(), piece_.data(), piece_.data() + piece_.size());
+    return traits_type::to_int_type('0');
+  }
+
+ private:
+  std::array<char, 4096> piece_{};
+  std::size_t given_ = 0;
+};
+
+// Fails at once with `Failure`, as a device or the allocator may.
+template <class Failure>
+class FailingBuffer : public std::streambuf {
+ public:
+  explicit FailingBuffer(Failure failure) : failure_(std::move(failure)) {}
+
+ protected:
+  int_type underflow() override { throw failure_; }
+
+ private:
+  Failure failure_;
+};
+
+TEST(ReadCsv, RefusesAnEndlessLineNamingItsRow) {
+  EndlessLine buffer;
+  std::istream in(&buffer);
+  try {
+    read_csv(in, "'/dev/zero'");
+    ADD_FAILURE() << "accepted";
+  } catch (const InputRefused& refusal) {
+    EXPECT_STREQ(refusal.what(), "row 1 of '/dev/zero' is longer than 1048576 bytes");
+  }
+}
+
+TEST(ReadCsv, TellsAReadErrorFromMemoryExhausted) {
+  FailingBuffer read_error(
+      std::ios_base::failure("read", std::error_code(EISDIR, std::system_category())));
+  std::istream directory(&read_error);
+  try {
+    read_csv(directory, "'/'");
+    ADD_FAILURE() << "accepted";
+  } catch (const InputRefused& refusal) {
+    EXPECT_STREQ(refusal.what(), "cannot read '/': Is a directory");
+  }
+  FailingBuffer no_memory{std::bad_alloc()};
+  std::istream in(&no_memory);
+  EXPECT_THROW(read_csv(in, "standard input"), std::bad_alloc);
 }
 
 }  // namespace

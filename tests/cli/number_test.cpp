@@ -28,21 +28,44 @@ TEST(ParseReal, RefusesEverythingElse) {
   }
 }
 
-TEST(ParseInteger, TakesWholeNumbersOnly) {
-  EXPECT_EQ(parse_integer("3"), 3);
-  EXPECT_EQ(parse_integer("3.0"), 3);
-  EXPECT_EQ(parse_integer("1e3"), 1000);
-  EXPECT_FALSE(parse_integer("2.5").has_value());
-  EXPECT_FALSE(parse_integer("1e300").has_value());
+TEST(ParseInteger, TakesWholeNumbersUpTo2To53Only) {
+  const struct {
+    const char* text;
+    std::optional<std::int64_t> value;
+  } cases[] = {
+      {"3", 3},
+      {"3.0", 3},
+      {"1e3", 1000},
+      {"300e-2", 3},
+      {"9007199254740992", kLargestExactInteger},
+      {"-9007199254740992", -kLargestExactInteger},
+      {"9.007199254740992e15", kLargestExactInteger},
+      // not whole, or beyond 2^53, also where the nearest double is whole
+      {"2.5", std::nullopt},
+      {"3.0000000000000001", std::nullopt},
+      {"9007199254740993", std::nullopt},
+      {"-9007199254740993", std::nullopt},
+      {"9007199254740994", std::nullopt},
+      {"1e300", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_integer(c.text), c.value) << c.text;
 }
 
 TEST(IsExactDouble, TellsDyadicDecimalsFromTheRest) {
   for (const char* text : {"0.5", "-0.375", "3", "1e3", "2.5E-1", "0.0", "+16.5",
-                           "9007199254740992", "0.000000000000000000000000000000"}) {
+                           "9007199254740992", "0.000000000000000000000000000000",
+                           // 2^-27, with 27 decimals: divided by 5^27, the largest power
+                           // of five with a 64-bit integer
+                           "0.000000007450580596923828125",
+                           // trailing zeros are no digits; a zero is exact whatever its exponent
+                           "1.50000000000000000000000", "0.0e-9223372036854775808",
+                           "0e99999999999999999999"}) {
     EXPECT_TRUE(is_exact_double(text)) << text;
   }
   for (const char* text :
-       {"0.1", "0.05", "1e-30", "9007199254740993", "1e300", "0.30000000000000000000001", "abc"}) {
+       {"0.1", "0.05", "1e-30", "9007199254740993", "1e300", "0.30000000000000000000001", "abc",
+        // 5^28 mod 2^64 with 28 decimals: a 64-bit 5^28 would wrap to its digits
+        "0.0000000000359414837200037393"}) {
     EXPECT_FALSE(is_exact_double(text)) << text;
   }
 }
@@ -56,7 +79,8 @@ TEST(DecimalComplement, IsFormedExactly) {
                {"9.5e-1", "5e-2"},
                {"0.05", "95e-2"},
                {"0.999999999999999", "1e-15"},
-               {"0.5000000000000000001", "4999999999999999999e-19"}};
+               {"0.5000000000000000001", "4999999999999999999e-19"},
+               {"0.95000000000000000000000", "5e-2"}};
   for (const auto& c : cases) EXPECT_EQ(decimal_complement(c.text), c.complement) << c.text;
   // Outside (0, 1) (as the double read, too), or more than 19 decimals.
   for (const char* text :
