@@ -17,14 +17,20 @@ constexpr const char* kCommonOptions =
     "                   neither, with the parameters on the command line), and\n"
     "                   the column ";
 
-constexpr const char* kOutputOptions =
+constexpr const char* kValuesFormat =
     "  --format F       text (one value a line, the default), csv or json\n"
+    "  --verbose        text: the parameters before each value\n";
+
+constexpr const char* kTableFormat =
+    "  --format F       text (the blocks described above, the default), csv or\n"
+    "                   json (one row per point)\n";
+
+constexpr const char* kOutputOptions =
     "  --digits D       significant digits, 1 to 17 (default 6)\n"
     "  --jobs N         threads (default: the machine's cores); the order of the\n"
     "                   output is that of the input; jobs without a value of\n"
     "                   their own share the others' (s of 48 and more), with\n"
     "                   the same output for every N\n"
-    "  --verbose        text: the parameters before each value\n"
     "  --help           print this text\n";
 
 constexpr const char* kProof =
@@ -40,7 +46,8 @@ constexpr const char* kProof =
 std::string values_help(const char* synopsis, const char* description, const char* value_column,
                         const char* extra_options, const char* example) {
   return std::string("Usage: gcrcrit ") + synopsis + "\n\n" + description + "\n" + kParameters +
-         "\nOptions:\n" + extra_options + kCommonOptions + value_column + "\n" + kOutputOptions +
+         "\nOptions:\n" + extra_options + kCommonOptions + value_column + "\n" + kValuesFormat +
+         kOutputOptions +
          "\n" + kProof + "\nExample:\n" + example;
 }
 
@@ -93,7 +100,7 @@ std::string help_text(Subcommand subcommand) {
              "column per m (or q), as the classic printed tables; csv and json give one\n"
              "row per point.\n"
              "\nOptions:\n") +
-         kOutputOptions + "\n" + kProof +
+         kTableFormat + kOutputOptions + "\n" + kProof +
          "\nExample:\n"
          "  gcrcrit table --s 2,3 --m 0,1 --n 5,10,20 --alpha 0.05\n";
 }

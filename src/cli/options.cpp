@@ -47,7 +47,7 @@ constexpr std::array kOptions = {
     OptionSpec{"--digits", kAll, &Options::digits, nullptr},
     OptionSpec{"--jobs", kAll, &Options::jobs, nullptr},
     OptionSpec{"--lambda", kPvalue, nullptr, &Options::lambda},
-    OptionSpec{"--verbose", kAll, nullptr, &Options::verbose},
+    OptionSpec{"--verbose", kValues | kPvalue, nullptr, &Options::verbose},
     OptionSpec{"--help", kAll, nullptr, &Options::help},
 };
 
