@@ -1,6 +1,7 @@
 #include "dialog/freefield.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <ios>
 #include <istream>
@@ -45,6 +46,10 @@ class ThrowWhenBad {
   std::ios::iostate mask_;
 };
 
+// A line of 256 MiB holds any request; the dialog reads no longer one.
+constexpr std::size_t kLongestLine = std::size_t{1} << 28;
+constexpr std::size_t kPieceSize = 4096;
+
 // The lines of the input, without their line ends.
 class LineSource {
  public:
@@ -65,9 +70,30 @@ class LineSource {
   bool read_line(std::string& line) {
     try {
       const ThrowWhenBad guard(in_);
-      return static_cast<bool>(std::getline(in_, line));
+      return read_bounded_line(line);
     } catch (const std::ios_base::failure& failure) {
       run::read_error(failure.code());
+    }
+  }
+
+  // std::getline, in pieces, up to kLongestLine characters: an endless line
+  // (a device, a file without line ends) ends the run as memory exhausted
+  // would, without taking all the memory first.
+  bool read_bounded_line(std::string& line) {
+    line.clear();
+    bool extracted = false;
+    std::array<char, kPieceSize> piece;  // filled by each getline before it is read
+    for (;;) {
+      in_.getline(piece.data(), static_cast<std::streamsize>(piece.size()));
+      const auto count = static_cast<std::size_t>(in_.gcount());
+      extracted = extracted || count > 0;
+      const bool piece_full = in_.fail() && !in_.eof();
+      // Without the end of input, the line feed was extracted and counted.
+      const std::size_t kept = piece_full || in_.eof() ? count : count - 1;
+      if (line.size() + kept > kLongestLine) run::end(run::out_of_memory_outcome());
+      line.append(piece.data(), kept);
+      if (!piece_full) return extracted;
+      in_.clear();
     }
   }
 

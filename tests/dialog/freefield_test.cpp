@@ -11,6 +11,7 @@
 #include <new>
 #include <ostream>
 #include <sstream>
+#include <stdexcept>
 #include <streambuf>
 #include <string>
 #include <system_error>
@@ -226,6 +227,40 @@ TEST(FreeFieldReader, LinesOfMegabytes) {
   const std::string line = blanks + zeros + "3" + blanks + "0." + zeros + "25e4000001 " + zeros +
                            "1.5,,\t" + blanks + "nothing here is read";
   EXPECT_EQ(read_request(line + "\n", kEarlier), (Request{3, 2.5, 1.5, 0.25}));
+}
+
+// Digits without end, as from a device; it gives up, failing the test, after
+// twice the longest line the reader takes.
+class EndlessLine : public std::streambuf {
+ protected:
+  int_type underflow() override {
+    if (given_ >= kGiveUpAfter) throw std::runtime_error("the reader asked for more");
+    given_ += piece_.size();
+    setg(piece_.data(), piece_.data(), piece_.data() + piece_.size());
+    return traits_type::to_int_type('0');
+  }
+
+ private:
+  static constexpr std::size_t kGiveUpAfter = std::size_t{1} << 29;
+  std::array<char, 65536> piece_ = [] {
+    std::array<char, 65536> digits{};
+    digits.fill('0');
+    return digits;
+  }();
+  std::size_t given_ = 0;
+};
+
+TEST(FreeFieldReader, AnEndlessLineEndsTheRunAsMemoryExhausted) {
+  EndlessLine buffer;
+  std::istream in(&buffer);
+  Request request;
+  try {
+    read_request(in, request);
+    ADD_FAILURE() << "the endless line was read";
+  } catch (const run::Ended& ended) {
+    EXPECT_EQ(ended.outcome().status, 71);
+    EXPECT_EQ(ended.outcome().diagnostic, "gcrcrit: out of memory\n");
+  }
 }
 
 }  // namespace
