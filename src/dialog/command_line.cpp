@@ -1,7 +1,9 @@
 #include "dialog/command_line.h"
 
+#include <set>
 #include <string_view>
 
+#include "cli/quote.h"
 #include "runtime/line_writer.h"
 #include "runtime/run_end.h"
 #include "version.h"
@@ -20,25 +22,24 @@ CommandLine refused(const std::string& why) {
 }  // namespace
 
 CommandLine parse_command_line(std::span<char* const> arguments) {
+  // Every argument is checked before --help or --version is acted on, so that
+  // a misspelt argument beside them is refused as anywhere else.
   CommandLine line;
+  std::set<std::string_view> seen;
   bool method_chosen = false;
   for (const char* argument : arguments) {
     const std::string_view word(argument);
-    if (word == "--help") {
-      line.action = CommandLine::Action::kHelp;
-      return line;
-    }
-    if (word == "--version") {
-      line.action = CommandLine::Action::kVersion;
-      return line;
-    }
+    const bool known = word == "--help" || word == "--version" || word == "--exact" ||
+                       word == "--classic";
+    if (!known) return refused("unknown argument " + cli::quote(word));
+    if (!seen.insert(word).second) return refused("the option " + std::string(word) + " is given twice");
     if (word == "--exact" || word == "--classic") {
       if (method_chosen) return refused("--exact and --classic exclude each other");
       line.method = word == "--exact" ? Method::kExact : Method::kClassic;
       method_chosen = true;
-      continue;
+    } else if (line.action == CommandLine::Action::kDialog) {
+      line.action = word == "--help" ? CommandLine::Action::kHelp : CommandLine::Action::kVersion;
     }
-    return refused("unknown argument '" + std::string(word) + "'");
   }
   return line;
 }
@@ -47,6 +48,8 @@ std::string usage_text() {
   constexpr std::string_view kUsage[] = {
       "Usage: gcrcrit [--exact | --classic]",
       "       gcrcrit --help | --version",
+      "       gcrcrit critical | pvalue | cdf | pdf PARAMETERS [OPTIONS] VALUE...",
+      "       gcrcrit table GRID --alpha LIST [OPTIONS]",
       "",
       "Critical values of the greatest characteristic root (Roy's largest root).",
       "For each request of four numbers s m n alpha typed at the prompt, gcrcrit",
@@ -84,6 +87,15 @@ std::string usage_text() {
       "",
       "  --help     print this text and exit",
       "  --version  print the version and exit",
+      "",
+      "Subcommands, for scripts: exact values with every printed digit proven,",
+      "one a line, or csv or json (gcrcrit SUBCOMMAND --help for each):",
+      "  critical   critical values at levels alpha",
+      "  pvalue     p-values of observed largest roots (or, with --lambda, of",
+      "             eigenvalues of E^-1 H)",
+      "  cdf        the distribution function",
+      "  pdf        the density",
+      "  table      a table of critical values over a grid of parameters",
       "",
       "The manual: man gcrcrit",
   };

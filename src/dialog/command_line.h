@@ -1,7 +1,8 @@
 #pragma once
 // The command line: with no arguments the program starts the dialog; --exact and
 // --classic choose how critical values are found; --help and --version print a
-// text and end the run; anything else is refused.
+// text and end the run.  Anything else, and an option given twice, is refused,
+// beside --help and --version as well.
 
 #include <span>
 #include <string>
