@@ -40,13 +40,16 @@
 //      midpoint); the true quantile lies between the rounding midpoints around
 //      `value`, so the enclosure is the pair of doubles next to it.
 //   upper_quantile(alpha) is the critical value P(theta_1 > x) = alpha, found
-//   from the upper tail itself, so it is accurate for alpha down to 1e-300.
+//   from the upper tail itself, so it is accurate for alpha down to 1e-300;
+//   quantile_of_log and upper_quantile_of_log take the logarithm of the level,
+//   for levels below the double range (down to some 1e-9000) or next to 1.
 //
 // ERRORS
 //   Invalid parameters or arguments throw InvalidArgument (derived from
 //   std::invalid_argument), whose message names the parameter and the value:
 //   s < 1; m or n at or below -1 or not finite; e < p, p < 1 or q < 1 in a
-//   design; an argument that is not a number; a probability outside [0, 1].
+//   design; an argument that is not a number; a probability outside [0, 1];
+//   the logarithm of a probability above 0.
 //   Points outside the support are not errors: cdf is 0 below 0 and 1 above 1,
 //   sf the complement, pdf 0 outside (0, 1).
 //
@@ -116,6 +119,8 @@ enum class Quantity : std::uint8_t {
   kLogPdf,         // its logarithm
   kQuantile,       // x with P(theta_1 <= x) = p
   kUpperQuantile,  // x with P(theta_1 > x) = alpha
+  kQuantileOfLog,       // x with log P(theta_1 <= x) = log_p
+  kUpperQuantileOfLog,  // x with log P(theta_1 > x) = log_alpha
 };
 
 class LargestRoot {
@@ -179,10 +184,25 @@ class LargestRoot {
   // budget.
   double quantile(double p) const;
   double upper_quantile(double alpha) const;
+  // The same quantiles for a probability given by its logarithm:
+  // quantile_of_log(log_p) is the x with log P(theta_1 <= x) = log_p,
+  // upper_quantile_of_log(log_alpha) the x with log P(theta_1 > x) = log_alpha.
+  // The level is formed from the logarithm itself, never through a double
+  // probability, so that levels far below the double range are reached (an
+  // upper tail of 1e-9000, log_alpha near -20700, and below as far as the
+  // tails are certified), and a logarithm next to 0 stands for a probability
+  // next to 1 with all its digits (log_p = -1e-30: P(theta_1 > x) = 1e-30).
+  // Accuracy as quantile.  -infinity gives the end of the support on its
+  // side (quantile_of_log(-inf) = 0, upper_quantile_of_log(-inf) = 1), 0 the
+  // other end.  Domain: log_p and log_alpha at most 0; otherwise (NaN too)
+  // InvalidArgument naming the value.  Declined as quantile.
+  double quantile_of_log(double log_p) const;
+  double upper_quantile_of_log(double log_alpha) const;
 
-  // Any quantity at its argument (x, p or alpha) with its proven enclosure:
-  // the same values, domains and InvalidArgument as the named functions, but a
-  // status other than kCertified, with NaN values, in place of Declined.  For
+  // Any quantity at its argument (x, p, alpha or their logarithms) with its
+  // proven enclosure: the same values, domains and InvalidArgument as the
+  // named functions, but a status other than kCertified, with NaN values, in
+  // place of Declined.  For
   // cdf, sf and pdf the bounds are the ends of the certified ball rounded
   // outwards, narrower than 1e-15 relative above 1e-300; for the quantiles
   // they are the doubles next to `value` (the true quantile lies between the

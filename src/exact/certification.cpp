@@ -326,8 +326,15 @@ bool Evaluator::enclose_density(Ball& density, const Ball& x, slong accuracy_bit
 }
 
 void Evaluator::resolve_level(double alpha) {
-  if (!(alpha > 0.0 && alpha < 0.5)) return;
-  level_bits_ = static_cast<slong>(-std::log(alpha) / kLogTwo) + 1;
+  if (alpha > 0.0 && alpha < 0.5) resolve_bits_below_one(std::log(alpha));
+}
+
+void Evaluator::resolve_log_level(double log_alpha) {
+  if (log_alpha < -kLogTwo) resolve_bits_below_one(log_alpha);
+}
+
+void Evaluator::resolve_bits_below_one(double log_alpha) {
+  level_bits_ = static_cast<slong>(-log_alpha / kLogTwo) + 1;
   allow_precision(level_bits_);
 }
 
@@ -340,6 +347,16 @@ void set_level(Ball& level, double alpha) {
   arb_one(one);
   arb_set_d(tail, alpha);
   arb_sub(level, one, tail, ARF_PREC_EXACT);
+}
+
+void set_tail_of_log(Ball& tail, double log_tail, bool complement) {
+  arb_set_d(tail, log_tail);
+  if (complement) {
+    arb_expm1(tail, tail, kPointPrecision);
+    arb_neg(tail, tail);
+  } else {
+    arb_exp(tail, tail, kPointPrecision);
+  }
 }
 
 void set_decimal(Ball& x, std::int64_t numerator, int decimals) {

@@ -106,6 +106,9 @@ class Evaluator {
   // telling P from 1 - alpha, or 1 - P from alpha, takes log2(1 / alpha) bits
   // more than relative accuracy gives, which the precision cap then allows.
   void resolve_level(double alpha);
+  // The same for the level 1 - e^log_alpha, log_alpha < 0, where alpha may lie
+  // far below the double range.
+  void resolve_log_level(double log_alpha);
   // Those bits (0 for alpha >= 1/2).
   slong level_bits() const { return level_bits_; }
 
@@ -115,6 +118,7 @@ class Evaluator {
 
  private:
   slong within_ceiling(slong prec) const;
+  void resolve_bits_below_one(double log_alpha);
   bool enclose(Ball& probability, const Ball& x, slong accuracy_bits, Ball* density);
   Comparison compare(const Ball& x, const Ball& level, bool lower_first);
   bool evaluate(Ball& probability, const Ball& x, slong prec, Ball* density = nullptr);
@@ -141,6 +145,12 @@ class Evaluator {
 
 // level = 1 - alpha exactly.
 void set_level(Ball& level, double alpha);
+
+// tail = e^log_tail, or its complement 1 - e^log_tail = -expm1(log_tail) (as
+// `complement` says), for log_tail < 0: a ball whose radius lies so far below
+// the value (2^-kPointPrecision relative) that no comparison can tell it from
+// the exact number, so that it stands for a level given by its logarithm.
+void set_tail_of_log(Ball& tail, double log_tail, bool complement);
 
 // The ball of numerator / 10^decimals, an exact decimal point.  Its radius is
 // far below what any working precision resolves (the precision cap stays below

@@ -28,6 +28,7 @@
 #include "exact/certification.h"
 #include "exact/exact.h"
 #include "exact/logit.h"
+#include "exact/precision.h"
 #include "exact/search_start.h"
 
 namespace gcrcrit::exact {
@@ -95,6 +96,33 @@ void set_search_level(Level& level, Evaluator& evaluator, double probability, Ta
   evaluator.allow_precision(static_cast<slong>(-std::log2(probability)) + 1);
   arb_set_d(level.value, probability);
   level.small = true;
+}
+
+// The level of a quantile given by its logarithm l, -inf < l < 0: P(x) = e^l
+// (lower tail) or 1 - P(x) = e^l (upper).  As for a probability, the tail
+// that lies below 1/2 decides how P is compared: P itself to relative
+// accuracy where the level is below 1/2, else against 1 - tail with that
+// tail's bits, here taken from its logarithm, so that a level far below the
+// double range keeps them.  That tail is e^l, or -expm1(l) where l > -ln 2.
+void set_log_search_level(Level& level, Evaluator& evaluator, double log_probability,
+                          Tail tail) {
+  const bool complement = log_probability > -kLogTwo;
+  const double log_small = complement ? std::log(-std::expm1(log_probability)) : log_probability;
+  const double log_other = complement ? log_probability : std::log1p(-std::exp(log_probability));
+  Ball small;
+  set_tail_of_log(small, log_probability, complement);
+  if ((tail == Tail::kLower) != complement) {
+    level.logit = log_small - log_other;
+    evaluator.allow_precision(static_cast<slong>(-log_small / kLogTwo) + 1);
+    arb_swap(level.value, small);
+    level.small = true;
+    return;
+  }
+  level.logit = log_other - log_small;
+  evaluator.resolve_log_level(log_small);
+  Ball one;
+  arb_one(one);
+  arb_sub(level.value, one, small, ARF_PREC_EXACT);
 }
 
 // logit of the midpoint of P, computed in Arb because P may lie far below
@@ -509,6 +537,19 @@ std::optional<QuantileEnclosure> nearest_double(Evaluator& evaluator, const Ball
   return rounding_interval(above);
 }
 
+// The double nearest the quantile of `level`: estimated from the start (to
+// about an ulp by Newton's method where that settles, else by Brent's), then
+// proven by the walk from the estimate.
+std::optional<QuantileEnclosure> proven_quantile(Evaluator& evaluator, const Level& level,
+                                                 const std::optional<SearchStart>& start) {
+  // To about an ulp: the walk to the proven double is then a step or two.
+  auto guess = start ? rough_start_estimate(evaluator, level, *start) : std::nullopt;
+  if (!guess && evaluator.exhausted()) return std::nullopt;
+  if (!guess) guess = estimate(evaluator, level, 0.0, start);
+  if (!guess) return std::nullopt;
+  return nearest_double(evaluator, level.value, *guess);
+}
+
 // --- The decimal result ------------------------------------------------------
 
 // (2k + side) / (2 10^d): side -1 for the lower end of the cell of k, +1 for the
@@ -594,12 +635,7 @@ std::optional<QuantileEnclosure> quantile_from(const Parameters& parameters, dou
   Evaluator evaluator(parameters, limits);
   Level level;
   set_search_level(level, evaluator, probability, tail);
-  // To about an ulp: the walk to the proven double is then a step or two.
-  auto guess = start ? rough_start_estimate(evaluator, level, *start) : std::nullopt;
-  if (!guess && evaluator.exhausted()) return std::nullopt;
-  if (!guess) guess = estimate(evaluator, level, 0.0, start);
-  if (!guess) return std::nullopt;
-  return nearest_double(evaluator, level.value, *guess);
+  return proven_quantile(evaluator, level, start);
 }
 
 std::optional<QuantileEnclosure> quantile(const Parameters& parameters, double probability,
@@ -607,6 +643,17 @@ std::optional<QuantileEnclosure> quantile(const Parameters& parameters, double p
   if (!accepts(parameters) || !takes_level(probability)) return std::nullopt;
   return quantile_from(parameters, probability, tail,
                        search_start(parameters, level_logit(probability, tail)));
+}
+
+std::optional<QuantileEnclosure> quantile_of_log(const Parameters& parameters,
+                                                 double log_probability, Tail tail) {
+  if (!accepts(parameters) || !(log_probability < 0.0) || std::isinf(log_probability)) {
+    return std::nullopt;
+  }
+  Evaluator evaluator(parameters);
+  Level level;
+  set_log_search_level(level, evaluator, log_probability, tail);
+  return proven_quantile(evaluator, level, search_start(parameters, level.logit));
 }
 
 std::optional<double> critical_value(const Parameters& parameters, double alpha) {

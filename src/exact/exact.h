@@ -101,6 +101,14 @@ struct QuantileEnclosure {
 std::optional<QuantileEnclosure> quantile(const Parameters& parameters, double probability,
                                           Tail tail);
 
+// The same x for a level given by its logarithm l, -inf < l < 0: P(x) = e^l
+// (lower tail) or 1 - P(x) = e^l (upper), the level a ball formed from l, so
+// that levels far below the double range are reached (down to some 1e-9000,
+// l near -20700, as the logarithms of the distribution are certified); nullopt
+// when declined.
+std::optional<QuantileEnclosure> quantile_of_log(const Parameters& parameters,
+                                                 double log_probability, Tail tail);
+
 // The exact critical value rounded to `decimals` decimals (0 <= decimals <= 9):
 // the integer k is proven by P < 1 - alpha at (k - 1/2) 10^-decimals and
 // P > 1 - alpha at (k + 1/2) 10^-decimals (the exact decimal points), and the

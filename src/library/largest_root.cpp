@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "exact/exact.h"
@@ -157,16 +158,33 @@ Certified outside_support(Quantity quantity, bool below) {
   }
 }
 
+Certified from_quantile(const std::optional<exact::QuantileEnclosure>& quantile) {
+  if (!quantile) return declined(Status::kBudgetSpent);
+  return {quantile->value, quantile->lower, quantile->upper, Status::kCertified};
+}
+
 // The quantile of p (lower tail) or the critical value of alpha (upper).
 Certified quantile_of(const exact::Parameters& parameters, double level, bool upper) {
   check_probability(upper ? "alpha" : "p", level);
   if (level == 0.0) return exactly(upper ? 1.0 : 0.0);
   if (level == 1.0) return exactly(upper ? 0.0 : 1.0);
   if (!exact::accepts(parameters)) return declined(Status::kBeyondDomain);
-  const auto quantile =
-      exact::quantile(parameters, level, upper ? exact::Tail::kUpper : exact::Tail::kLower);
-  if (!quantile) return declined(Status::kBudgetSpent);
-  return {quantile->value, quantile->lower, quantile->upper, Status::kCertified};
+  return from_quantile(
+      exact::quantile(parameters, level, upper ? exact::Tail::kUpper : exact::Tail::kLower));
+}
+
+// The quantile of a level given by its logarithm: log_p for the lower tail,
+// log_alpha for the upper.
+Certified quantile_of_log_level(const exact::Parameters& parameters, double log_level, bool upper) {
+  if (!(log_level <= 0.0)) {
+    reject(std::string(upper ? "log_alpha" : "log_p") + " must be a number at most 0, not " +
+           shown(log_level));
+  }
+  if (log_level == -kInfinity) return exactly(upper ? 1.0 : 0.0);
+  if (log_level == 0.0) return exactly(upper ? 0.0 : 1.0);
+  if (!exact::accepts(parameters)) return declined(Status::kBeyondDomain);
+  return from_quantile(exact::quantile_of_log(
+      parameters, log_level, upper ? exact::Tail::kUpper : exact::Tail::kLower));
 }
 
 double value_or_throw(const Certified& result) {
@@ -226,6 +244,9 @@ Certified LargestRoot::certified(Quantity quantity, double argument) const {
   if (quantity == Quantity::kQuantile || quantity == Quantity::kUpperQuantile) {
     return quantile_of(parameters, argument, quantity == Quantity::kUpperQuantile);
   }
+  if (quantity == Quantity::kQuantileOfLog || quantity == Quantity::kUpperQuantileOfLog) {
+    return quantile_of_log_level(parameters, argument, quantity == Quantity::kUpperQuantileOfLog);
+  }
   check_point(argument);
   if (!(argument > 0.0 && argument < 1.0)) return outside_support(quantity, argument <= 0.0);
   if (!exact::accepts(parameters)) return declined(Status::kBeyondDomain);
@@ -268,6 +289,13 @@ double LargestRoot::quantile(double p) const {
 }
 double LargestRoot::upper_quantile(double alpha) const {
   return value_or_throw(certified(Quantity::kUpperQuantile, alpha));
+}
+
+double LargestRoot::quantile_of_log(double log_p) const {
+  return value_or_throw(certified(Quantity::kQuantileOfLog, log_p));
+}
+double LargestRoot::upper_quantile_of_log(double log_alpha) const {
+  return value_or_throw(certified(Quantity::kUpperQuantileOfLog, log_alpha));
 }
 
 double theta_from_lambda(double lambda) {

@@ -186,6 +186,95 @@ TEST(LargestRoot, QuantilesReachTheSubnormalsAndZero) {
   }
 }
 
+// The sign of log T(x) - log_level for the tail T (P or 1 - P) at x, turned
+// as side_of_level turns it (-1 where P lies below the level), from the
+// engine's enclosure of the tail; next to 0 the logarithm comes from the
+// other tail as log1p(-other), which keeps its digits there.
+int side_of_log_level(const exact::Parameters& parameters, double x, double log_level,
+                      exact::Tail which) {
+  constexpr slong kPrecision = 128;
+  const bool near_zero = log_level > -0.5;
+  const auto other = which == exact::Tail::kUpper ? exact::Tail::kLower : exact::Tail::kUpper;
+  exact::Ball value, level;
+  EXPECT_TRUE(exact::enclose_probability(value, parameters, x, near_zero ? other : which));
+  if (near_zero) {
+    arb_neg(value, value);
+    arb_log1p(value, value, kPrecision);
+  } else {
+    arb_log(value, value, kPrecision);
+  }
+  arb_set_d(level, log_level);
+  const int side = arb_lt(value, level) ? -1 : arb_gt(value, level) ? 1 : 0;
+  return which == exact::Tail::kUpper ? -side : side;
+}
+
+// The quantile of the logarithm of a tail at x gives back x, with the
+// logarithm's level proven between the ends of its enclosure: far below the
+// double range in both tails (down to 1e-9000), where 1 - P underflows next
+// to 1 (the upper tail of 1e-398 at 0.9999 of s = 3, m = 1, n = 100), and
+// next to 0, where the logarithm stands for a probability next to 1.  The
+// logarithm is rounded to a double, so x comes back to within what that
+// rounding moves it: where the tail T behaves like d^k (d = x, or 1 - x next
+// to 1), log T = k log d, and a relative error e of log T moves d by some
+// e |log d| d, besides the ulp of the answer.
+TEST(LargestRoot, QuantilesOfLogProbabilitiesInvertTheLogTails) {
+  struct Case {
+    exact::Parameters parameters;
+    double x;
+    exact::Tail tail;
+  };
+  const auto kLower = exact::Tail::kLower;
+  const auto kUpper = exact::Tail::kUpper;
+  const Case cases[] = {
+      // far in the tails: logarithms of -20810, -20701, -3924, -1345 and -916
+      {{3, 1.0, 600.0}, 1.0 - 0x1p-50, kUpper},
+      {{3, 8.0, 5.0}, 1e-300, kLower},
+      {{10, 0.5, 200.0}, 1e-30, kLower},
+      {{10, 0.5, 200.0}, 0.999, kUpper},
+      {{3, 1.0, 100.0}, 0.9999, kUpper},
+      // in the bulk
+      {{3, -0.5, 16.0}, 0.3, kLower},
+      {{3, -0.5, 16.0}, 0.3, kUpper},
+      // logarithms next to 0: of P = 1 - 8e-96 and of 1 - P = 1 - 6e-13
+      {{3, 1.0, 100.0}, 0.9, kLower},
+      {{3, 1.0, 100.0}, 1e-3, kUpper},
+  };
+  constexpr double kEpsilon = 0x1p-52;
+  for (const auto& c : cases) {
+    const auto& [s, m, n] = c.parameters;
+    const LargestRoot root(s, m, n);
+    const bool upper = c.tail == kUpper;
+    const double log_level = upper ? root.log_sf(c.x) : root.log_cdf(c.x);
+    const auto quantile = root.certified(
+        upper ? Quantity::kUpperQuantileOfLog : Quantity::kQuantileOfLog, log_level);
+    const std::string label = "s " + std::to_string(s) + " x " + std::to_string(c.x) +
+                              " log level " + std::to_string(log_level);
+    ASSERT_TRUE(quantile.certified()) << label << ": " << describe(quantile.status);
+    const double d = std::fmin(c.x, 1.0 - c.x);
+    const double ulp = std::nextafter(c.x, 1.0) - c.x;
+    EXPECT_NEAR(quantile.value, c.x, 2.0 * kEpsilon * d * std::fmax(1.0, -std::log(d)) + 2.0 * ulp)
+        << label;
+    EXPECT_EQ(side_of_log_level(c.parameters, quantile.lower, log_level, c.tail), -1) << label;
+    EXPECT_EQ(side_of_log_level(c.parameters, quantile.upper, log_level, c.tail), 1) << label;
+    EXPECT_EQ(upper ? root.upper_quantile_of_log(log_level) : root.quantile_of_log(log_level),
+              quantile.value)
+        << label;
+  }
+}
+
+// A logarithm next to 0 is the level of the other tail at its complement:
+// log P = -1e-30 is the critical value of 1e-30 (the two levels differ by
+// some 5e-61, far below what moves the double), and the least subnormal
+// logarithm reaches a tail of 5e-324.
+TEST(LargestRoot, LogarithmsNextToZeroAreTheOtherTail) {
+  const LargestRoot root(3, 1.0, 100.0);
+  constexpr double kLeast = 0x1p-1074;
+  EXPECT_EQ(root.quantile_of_log(-1e-30), root.upper_quantile(1e-30));
+  EXPECT_EQ(root.upper_quantile_of_log(-1e-300), root.quantile(1e-300));
+  EXPECT_EQ(root.quantile_of_log(-kLeast), root.upper_quantile(kLeast));
+  EXPECT_EQ(root.upper_quantile_of_log(-kLeast), root.quantile(kLeast));
+}
+
 TEST(LargestRoot, OutsideTheSupportNeedsNoComputation) {
   const LargestRoot root(3, 0.5, 2.0);
   EXPECT_EQ(root.cdf(-1.0), 0.0);
@@ -200,6 +289,11 @@ TEST(LargestRoot, OutsideTheSupportNeedsNoComputation) {
   EXPECT_EQ(root.quantile(1.0), 1.0);
   EXPECT_EQ(root.upper_quantile(0.0), 1.0);
   EXPECT_EQ(root.upper_quantile(1.0), 0.0);
+  EXPECT_EQ(root.quantile_of_log(-kInfinity), 0.0);
+  EXPECT_EQ(root.quantile_of_log(-0.0), 1.0);
+  EXPECT_EQ(root.quantile_of_log(0.0), 1.0);
+  EXPECT_EQ(root.upper_quantile_of_log(-kInfinity), 1.0);
+  EXPECT_EQ(root.upper_quantile_of_log(-0.0), 0.0);
 }
 
 // Every kind of bad input throws InvalidArgument whose message names the
@@ -228,6 +322,11 @@ TEST(LargestRoot, BadInputIsReportedAsInvalidArgument) {
       {"p", [&] { root.quantile(kNaN); }},
       {"alpha", [&] { root.upper_quantile(-0.1); }},
       {"alpha", [&] { root.certified(Quantity::kUpperQuantile, 2.0); }},
+      {"log_p", [&] { root.quantile_of_log(1e-300); }},
+      {"log_p", [&] { root.quantile_of_log(kNaN); }},
+      {"log_p", [&] { root.certified(Quantity::kQuantileOfLog, kInfinity); }},
+      {"log_alpha", [&] { root.upper_quantile_of_log(0.5); }},
+      {"log_alpha", [&] { root.certified(Quantity::kUpperQuantileOfLog, kNaN); }},
       {"lambda", [] { theta_from_lambda(-1.0); }},
       {"lambda", [] { theta_from_lambda(kNaN); }},
       {"theta", [] { lambda_from_theta(1.0); }},
