@@ -21,6 +21,10 @@
     .Call(`_gcrcrit_evaluation_threads_of_library`)
 }
 
+.maximum_evaluation_threads <- function() {
+    .Call(`_gcrcrit_maximum_evaluation_threads_of_library`)
+}
+
 .set_evaluation_threads <- function(count) {
     invisible(.Call(`_gcrcrit_set_evaluation_threads_of_library`, count))
 }

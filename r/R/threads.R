@@ -4,9 +4,10 @@
 roy_threads <- function(threads = NULL) {
   previous <- .evaluation_threads()
   if (is.null(threads)) return(previous)
+  maximum <- .maximum_evaluation_threads()
   if (!is.numeric(threads) || length(threads) != 1L || is.na(threads) ||
-      threads != round(threads) || threads < 1 || threads > 64)
-    stop("'threads' must be a whole number from 1 to 64", call. = FALSE)
+      threads != round(threads) || threads < 1 || threads > maximum)
+    stop("'threads' must be a whole number from 1 to ", maximum, call. = FALSE)
   .set_evaluation_threads(as.integer(threads))
   invisible(previous)
 }

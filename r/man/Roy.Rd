@@ -50,7 +50,11 @@ qroy(p, s, m, n, lower.tail = TRUE, log.p = FALSE)
   upper tail (\code{lower.tail = FALSE}) and the logarithms are computed
   directly, not as complements, so a p-value of \eqn{10^{-300}} keeps its
   digits.  A quantile is the double nearest the true one, for tail
-  probabilities down to \eqn{10^{-300}}.
+  probabilities down to \eqn{10^{-300}}; with \code{log.p = TRUE} the
+  level is taken from its logarithm itself, never through
+  \code{exp(p)}, so that tails far below the double range (down to some
+  \eqn{10^{-9000}}, \code{p} near \eqn{-20700}) and probabilities next to 1
+  (\code{p = -1e-30}) are inverted with the same accuracy.
 
   The numerical arguments are recycled to the length of the longest; the
   result has the attributes of the first argument of that length.  The
@@ -62,7 +66,8 @@ qroy(p, s, m, n, lower.tail = TRUE, log.p = FALSE)
   density is 0 and the distribution function 0 or 1.  \code{NA} in any
   argument gives \code{NA}.  Invalid parameters (\code{s} not a whole number
   of at least 1, \code{m} or \code{n} at or below \eqn{-1} or infinite, a
-  probability outside \eqn{[0, 1]}) give \code{NaN} with a warning.  A value
+  probability outside \eqn{[0, 1]}, a log probability above 0) give
+  \code{NaN} with a warning.  A value
   that the engine cannot certify within its work budget, or whose parameters
   lie beyond its domain, is never guessed: it is \code{NaN}, with a warning
   that says why.
@@ -87,7 +92,10 @@ proy(x, 3, -0.5, 16, lower.tail = FALSE)
 
 ## An upper tail far below the double epsilon keeps its digits
 proy(0.99, 2, 0.5, 71, lower.tail = FALSE)
-proy(0.99, 2, 0.5, 71, lower.tail = FALSE, log.p = TRUE)
+lp <- proy(0.99, 2, 0.5, 71, lower.tail = FALSE, log.p = TRUE)
+lp
+## and its quantile comes back from the logarithm
+qroy(lp, 2, 0.5, 71, lower.tail = FALSE, log.p = TRUE)
 
 ## Vectorised with recycling; s = 1 is a beta distribution
 droy(c(0.1, 0.5, 0.9), 1:3, 0, 5)

@@ -80,6 +80,16 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// maximum_evaluation_threads_of_library
+int maximum_evaluation_threads_of_library();
+RcppExport SEXP _gcrcrit_maximum_evaluation_threads_of_library() {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    rcpp_result_gen = Rcpp::wrap(maximum_evaluation_threads_of_library());
+    return rcpp_result_gen;
+END_RCPP
+}
 // set_evaluation_threads_of_library
 void set_evaluation_threads_of_library(int count);
 RcppExport SEXP _gcrcrit_set_evaluation_threads_of_library(SEXP countSEXP) {
@@ -107,6 +117,7 @@ static const R_CallMethodDef CallEntries[] = {
     {"_gcrcrit_qroy_certified", (DL_FUNC) &_gcrcrit_qroy_certified, 6},
     {"_gcrcrit_roy_parameters_of_design", (DL_FUNC) &_gcrcrit_roy_parameters_of_design, 3},
     {"_gcrcrit_evaluation_threads_of_library", (DL_FUNC) &_gcrcrit_evaluation_threads_of_library, 0},
+    {"_gcrcrit_maximum_evaluation_threads_of_library", (DL_FUNC) &_gcrcrit_maximum_evaluation_threads_of_library, 0},
     {"_gcrcrit_set_evaluation_threads_of_library", (DL_FUNC) &_gcrcrit_set_evaluation_threads_of_library, 1},
     {"_gcrcrit_library_version", (DL_FUNC) &_gcrcrit_library_version, 0},
     {NULL, NULL, 0}

@@ -129,15 +129,12 @@ Quantity probability_quantity(bool lower_tail, bool log_p) {
   return log_p ? Quantity::kLogSf : Quantity::kSf;
 }
 
-// The quantile for a probability in R's form, asked from the tail that keeps the
-// digits of the request: a log probability near 0 stands for a probability near
-// 1, whose complement -expm1(p) is exact where 1 - exp(p) would cancel.
-Certified quantile_of(const LargestRoot& root, double p, bool lower_tail, bool log_p) {
-  if (!log_p) return root.certified(lower_tail ? Quantity::kQuantile : Quantity::kUpperQuantile, p);
-  const bool near_one = p > -M_LN2;
-  const double tail = near_one ? -std::expm1(p) : std::exp(p);
-  const bool lower = lower_tail != near_one;
-  return root.certified(lower ? Quantity::kQuantile : Quantity::kUpperQuantile, tail);
+// The quantile for a probability in R's form.  A log probability is the
+// library's level of its logarithm, never exp() of it, which would underflow
+// below some 1e-308 and lose the digits of a probability next to 1.
+Quantity quantile_quantity(bool lower_tail, bool log_p) {
+  if (lower_tail) return log_p ? Quantity::kQuantileOfLog : Quantity::kQuantile;
+  return log_p ? Quantity::kUpperQuantileOfLog : Quantity::kUpperQuantile;
 }
 
 // A design count as the library's integer, when R's double is one.
@@ -177,9 +174,7 @@ Rcpp::List proy_certified(Rcpp::NumericVector q, Rcpp::NumericVector s, Rcpp::Nu
 // [[Rcpp::export(.qroy)]]
 Rcpp::List qroy_certified(Rcpp::NumericVector p, Rcpp::NumericVector s, Rcpp::NumericVector m,
                           Rcpp::NumericVector n, bool lower_tail, bool log_p) {
-  return evaluate_recycled(p, s, m, n, [lower_tail, log_p](const LargestRoot& root, double x) {
-    return quantile_of(root, x, lower_tail, log_p);
-  });
+  return evaluate_recycled(p, s, m, n, of_quantity(quantile_quantity(lower_tail, log_p)));
 }
 
 // [[Rcpp::export(.roy_parameters)]]
@@ -213,6 +208,11 @@ Rcpp::List roy_parameters_of_design(Rcpp::NumericVector p, Rcpp::NumericVector q
 // [[Rcpp::export(.evaluation_threads)]]
 int evaluation_threads_of_library() {
   return gcrcrit::evaluation_threads();
+}
+
+// [[Rcpp::export(.maximum_evaluation_threads)]]
+int maximum_evaluation_threads_of_library() {
+  return gcrcrit::kMaximumEvaluationThreads;
 }
 
 // [[Rcpp::export(.set_evaluation_threads)]]

@@ -22,6 +22,9 @@ constexpr std::array kParameters{Parameters{1, 0, 1},  Parameters{2, 0, 1},
                                  Parameters{2, 10, 1}, Parameters{3, -0.5, 16},
                                  Parameters{5, 2, 60}, Parameters{10, 0.5, 200}};
 constexpr std::array kPoints{1e-3, 0.05, 0.3, 0.7, 0.95, 0.999};
+// The levels of the quantiles of log-probabilities: next to 0 (a probability
+// next to 1), in the bulk, and far below the double range.
+constexpr std::array kLogLevels{-1e-20, -0.5, -3.0, -900.0, -20000.0};
 
 using Method = double (gcrcrit::LargestRoot::*)(double) const;
 
@@ -41,6 +44,23 @@ constexpr std::array kFunctions{
     Named{"upper_quantile", &gcrcrit::LargestRoot::upper_quantile},
 };
 
+constexpr std::array kFunctionsOfLogLevels{
+    Named{"quantile_of_log", &gcrcrit::LargestRoot::quantile_of_log},
+    Named{"upper_quantile_of_log", &gcrcrit::LargestRoot::upper_quantile_of_log},
+};
+
+template <std::size_t kFunctions, std::size_t kArguments>
+void write_rows(std::FILE* out, const gcrcrit::LargestRoot& root,
+                const std::array<Named, kFunctions>& functions,
+                const std::array<double, kArguments>& arguments) {
+  for (const auto& [name, method] : functions) {
+    for (const double x : arguments) {
+      std::fprintf(out, "%.*s,%d,%a,%a,%a,%a\n", static_cast<int>(name.size()), name.data(),
+                   root.s(), root.m(), root.n(), x, (root.*method)(x));
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,12 +76,8 @@ int main(int argc, char** argv) {
   std::fputs("quantity,s,m,n,x,value\n", out);
   for (const auto& [s, m, n] : kParameters) {
     const gcrcrit::LargestRoot root(s, m, n);
-    for (const auto& [name, method] : kFunctions) {
-      for (const double x : kPoints) {
-        std::fprintf(out, "%.*s,%d,%a,%a,%a,%a\n", static_cast<int>(name.size()), name.data(), s, m,
-                     n, x, (root.*method)(x));
-      }
-    }
+    write_rows(out, root, kFunctions, kPoints);
+    write_rows(out, root, kFunctionsOfLogLevels, kLogLevels);
   }
   return std::fclose(out) == 0 ? 0 : 1;
 }

@@ -47,7 +47,8 @@ test_that("values are bit for bit those of the C++ library", {
     row <- library_values[i, ]
     value <- with(row, switch(quantity,
       quantile = qroy(x, s, m, n),
-      log_quantile = qroy(log(x), s, m, n, log.p = TRUE),
+      quantile_of_log = qroy(x, s, m, n, log.p = TRUE),
+      upper_quantile_of_log = qroy(x, s, m, n, lower.tail = FALSE, log.p = TRUE),
       computed(row)))
     expect_identical(value, row$value, label = paste(row$quantity, row$x, row$s, row$m, row$n))
   }
@@ -85,6 +86,25 @@ test_that("qroy inverts proy in every form of the probability", {
                    qroy(1e-20, 3, 1, 100, lower.tail = FALSE))
 })
 
+test_that("qroy of a log probability inverts the log tail far below the double range", {
+  # an upper tail of 1e-398, whose exp() underflows to 0
+  lp <- proy(0.9999, 3, 1, 100, lower.tail = FALSE, log.p = TRUE)
+  expect_lt(lp, -900)
+  expect_identical(qroy(lp, 3, 1, 100, lower.tail = FALSE, log.p = TRUE), 0.9999)
+  # tails of some 1e-9000: the upper tail next to 1, the lower tail at 1e-300,
+  # where the rounding of the logarithm moves x by some 1e-13 relative
+  upper <- 1 - 2^-50
+  lp <- proy(upper, 3, 1, 600, lower.tail = FALSE, log.p = TRUE)
+  expect_lt(lp, -20000)
+  expect_identical(qroy(lp, 3, 1, 600, lower.tail = FALSE, log.p = TRUE), upper)
+  lp <- proy(1e-300, 3, 8, 5, log.p = TRUE)
+  expect_lt(lp, -20000)
+  expect_equal(qroy(lp, 3, 8, 5, log.p = TRUE), 1e-300, tolerance = 1e-12)
+  # beyond the ends of the double range of the quantile: 0, and 1
+  expect_identical(qroy(-20000, 1, 0, 1, log.p = TRUE), 0)
+  expect_identical(qroy(-20000, 1, 0, 1, lower.tail = FALSE, log.p = TRUE), 1)
+})
+
 test_that("the edges follow R's conventions", {
   # outside the support, and the ends of the probability range
   expect_identical(proy(c(-1, 0, 1, 2, -Inf, Inf), 3, 1, 2), c(0, 0, 1, 1, 0, 1))
@@ -95,6 +115,7 @@ test_that("the edges follow R's conventions", {
   expect_identical(qroy(c(0, 1), 3, 1, 2), c(0, 1))
   expect_identical(qroy(c(0, 1), 3, 1, 2, lower.tail = FALSE), c(1, 0))
   expect_identical(qroy(c(-Inf, 0), 3, 1, 2, log.p = TRUE), c(0, 1))
+  expect_identical(qroy(c(-Inf, 0), 3, 1, 2, lower.tail = FALSE, log.p = TRUE), c(1, 0))
   # NA gives NA and NaN gives NaN, without a warning
   expect_silent(values <- proy(c(NA, NaN, 0.5), c(2, 2, NA), 1, 2))
   expect_identical(values, c(NA_real_, NaN, NA_real_))

@@ -14,11 +14,12 @@ test_that("evaluations shared among threads give the same bits", {
   expect_identical(four, one)
 })
 
-test_that("a count that is not a whole number from 1 to 64 is refused", {
-  old <- roy_threads(3)
+test_that("a count that is not a whole number from 1 to the library's maximum is refused", {
+  maximum <- gcrcrit:::.maximum_evaluation_threads()
+  old <- roy_threads(maximum)
   on.exit(roy_threads(old))
-  for (bad in list(0, 65, 2.5, NA, "4", c(2, 3))) {
-    expect_error(roy_threads(bad), "'threads' must be a whole number from 1 to 64")
+  for (bad in list(0, maximum + 1, 2.5, NA, "4", c(2, 3))) {
+    expect_error(roy_threads(bad), paste("'threads' must be a whole number from 1 to", maximum))
   }
-  expect_identical(roy_threads(), 3L)
+  expect_identical(roy_threads(), maximum)
 })
