@@ -17,6 +17,9 @@ roy_test.mlm <- function(fit, intercept = FALSE, ...) {
   effects <- as.matrix(fit$effects)[seq_along(assign), , drop = FALSE]
   residuals <- as.matrix(fit$residuals)
   if (!is.null(fit$weights)) residuals <- residuals * sqrt(fit$weights)
+  scales <- response_scales(residuals)
+  effects <- sweep(effects, 2L, scales, "/")
+  residuals <- sweep(residuals, 2L, scales, "/")
   terms <- unique(assign)
   if (!intercept) terms <- terms[terms != 0L]
   labels <- c("(Intercept)", attr(fit$terms, "term.labels"))[1L + terms]
@@ -25,6 +28,16 @@ roy_test.mlm <- function(fit, intercept = FALSE, ...) {
   roy_table(labels, hypotheses, list(crossprod(residuals)),
             degrees = vapply(terms, function(term) sum(assign == term), 0),
             error_df = fit$df.residual)
+}
+
+# A scale for each response, its largest residual: the eigenvalues of E^-1 H
+# do not change when a response is multiplied by a constant, but its sums of
+# squares would overflow for responses of some 1e155 and more, and underflow
+# (E singular) for some 1e-160 and less.
+response_scales <- function(residuals) {
+  scales <- apply(abs(residuals), 2L, max)
+  scales[!(is.finite(scales) & scales > 0)] <- 1
+  scales
 }
 
 # car's Anova of a multivariate linear model: its hypothesis matrices of the
@@ -53,6 +66,9 @@ roy_table <- function(labels, hypotheses, errors, degrees, error_df) {
 }
 
 largest_eigenvalue <- function(hypothesis, error) {
+  if (!all(is.finite(error)) || !all(is.finite(hypothesis)))
+    stop("the sums of squares and products are not finite: rescale the responses",
+         call. = FALSE)
   decomposition <- qr(error)
   if (decomposition$rank < ncol(error))
     stop("the error sums of squares and products are singular", call. = FALSE)

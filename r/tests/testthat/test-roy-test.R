@@ -22,6 +22,18 @@ test_that("the iris test matches summary.manova and the certified exact p-value"
   expect_lt(result$p.F.bound, result$p.value)
 })
 
+test_that("the test does not depend on the scale of the responses", {
+  result <- roy_test(iris_fit)
+  # each response on its own scale, up to the ends of the double range, where
+  # the sums of squares and products overflow or underflow
+  for (scale in list(1e200, 1e-200, c(1e200, 1, 1e-200, 3))) {
+    responses <- sweep(as.matrix(iris[1:4]), 2L, scale, "*")
+    scaled <- roy_test(manova(responses ~ Species, iris))
+    expect_equal(scaled$lambda, result$lambda, tolerance = 1e-12, label = toString(scale))
+    expect_equal(scaled$p.value, result$p.value, tolerance = 1e-10, label = toString(scale))
+  }
+})
+
 test_that("a two-way design with interaction matches summary.manova term by term", {
   fit <- manova(cbind(mpg, disp, hp) ~ factor(cyl) * factor(am), mtcars)
   result <- roy_test(fit)
