@@ -90,6 +90,54 @@ TEST(ExactCriticalValue, IsTheCorrectlyRoundedDoubleOfClosedForms) {
   EXPECT_EQ(critical_value({1, 0.0, 0.0}, 0.25), 0.75);
 }
 
+// For two roots with m = 0, n = 1, P(x) = 5x^3 - 5x^4 + x^5, exact in the ball
+// arithmetic at the midpoints around a double.  The quantile must be the
+// double nearest the root of the level itself: P below the level at the
+// midpoint under it, above at the one over it.  The levels are those where a
+// level rounded to a double would move the answer to a neighbour: critical
+// levels 1 - alpha between 0.5 and 0.9 (alpha has bits below the ulp of
+// 1 - alpha), levels p below 1/2 (which 1 - (1 - p) in doubles would round),
+// and levels p from 1/2 on, taken as the critical level of 1 - p.
+TEST(ExactQuantile, TakesItsLevelExactly) {
+  struct Case {
+    double probability;
+    Tail tail;
+  };
+  const Case cases[] = {
+      {0.30649, Tail::kUpper}, {0.32298, Tail::kUpper}, {0.29485, Tail::kLower},
+      {0.29873, Tail::kLower}, {0.55, Tail::kLower},    {0.7, Tail::kLower},
+  };
+  constexpr slong kPrecision = 512;
+  // P at the midpoint between x and its neighbour towards `towards`.
+  const auto cdf_between = [](Ball& cdf, double x, double towards) {
+    Ball point, neighbour, term;
+    arb_set_d(point, x);
+    arb_set_d(neighbour, std::nextafter(x, towards));
+    arb_add(point, point, neighbour, ARF_PREC_EXACT);
+    arb_mul_2exp_si(point, point, -1);
+    // ((x - 5) x + 5) x^3
+    arb_sub_si(term, point, 5, kPrecision);
+    arb_mul(term, term, point, kPrecision);
+    arb_add_si(term, term, 5, kPrecision);
+    arb_pow_ui(cdf, point, 3, kPrecision);
+    arb_mul(cdf, cdf, term, kPrecision);
+  };
+  for (const auto& c : cases) {
+    const auto quantile_found = quantile({2, 0.0, 1.0}, c.probability, c.tail);
+    ASSERT_TRUE(quantile_found) << c.probability;
+    Ball level, one, below, above;
+    arb_set_d(level, c.probability);
+    if (c.tail == Tail::kUpper) {
+      arb_one(one);
+      arb_sub(level, one, level, ARF_PREC_EXACT);
+    }
+    cdf_between(below, quantile_found->value, 0.0);
+    cdf_between(above, quantile_found->value, 1.0);
+    EXPECT_TRUE(arb_lt(below, level)) << c.probability;
+    EXPECT_TRUE(arb_gt(above, level)) << c.probability;
+  }
+}
+
 // The rounding cell is proven, so a root a hair's breadth from a cell end still
 // shows the right fifth decimal.
 TEST(ExactCriticalValue, ShowsTheRightDigitNextToARoundingBoundary) {
