@@ -115,6 +115,61 @@ Evaluator::Evaluator(const Parameters& parameters, const Limits& limits)
       precision_ceiling_(limits.precision_ceiling) {
   maximum_prec_ = within_ceiling(precision_cap(base_prec_, 0));
   distribution_.reserve_precision(base_prec_);
+  if (FastDistribution::accepts(parameters)) fast_.emplace(parameters);
+}
+
+bool Evaluator::set_fast_only(bool fast_only) {
+  fast_only_ = fast_only && fast_.has_value();
+  return fast_.has_value();
+}
+
+// The double-double evaluation at a double, charged; false where it does not
+// apply or the budget is spent.
+bool Evaluator::fast_evaluate(Ball& probability, double x) {
+  if (!fast_ || exhausted()) return false;
+  last_fast_point_ = x;
+  const bool evaluated = fast_->evaluate(probability, x, distribution_);
+  return charge(fast_->last_work()) && evaluated;
+}
+
+// P(x) against the level from the double-double balls at the doubles next to
+// x: P(x) > level where P at the double below x exceeds it, P(x) < level where
+// P at the double above lies below it.
+Comparison Evaluator::fast_compare(const Ball& x, const Ball& level) {
+  if (!fast_) return Comparison::kUndecided;
+  const double below = double_bound(x, false), above = double_bound(x, true);
+  Ball probability;
+  const auto above_level = [&](double point) {
+    return fast_evaluate(probability, point) && arb_gt(probability, level);
+  };
+  const auto below_level = [&](double point) {
+    return fast_evaluate(probability, point) && arb_lt(probability, level);
+  };
+  if (below == above) {
+    if (!fast_evaluate(probability, below)) return Comparison::kUndecided;
+    if (arb_gt(probability, level)) return Comparison::kAbove;
+    return arb_lt(probability, level) ? Comparison::kBelow : Comparison::kUndecided;
+  }
+  // One end decides one side only: the likelier first, the other where the
+  // first ball lies on its side.
+  if (below > last_fast_point_) {
+    if (above_level(below)) return Comparison::kAbove;
+    if (arb_lt(probability, level) && below_level(above)) return Comparison::kBelow;
+  } else {
+    if (below_level(above)) return Comparison::kBelow;
+    if (arb_gt(probability, level) && above_level(below)) return Comparison::kAbove;
+  }
+  return Comparison::kUndecided;
+}
+
+bool Evaluator::enclose_fast_first(Ball& probability, const Ball& x, slong accuracy_bits) {
+  const double point = double_bound(x, false);
+  if (fast_ && point == double_bound(x, true) && fast_evaluate(probability, point) &&
+      arb_rel_accuracy_bits(probability) >= accuracy_bits) {
+    return true;
+  }
+  if (fast_only_ || exhausted()) return false;
+  return enclose(probability, x, accuracy_bits);
 }
 
 slong Evaluator::within_ceiling(slong prec) const {
@@ -225,6 +280,8 @@ bool Evaluator::try_lower(Ball& probability, const Ball& x, Settled settled, Bal
 }
 
 Comparison Evaluator::compare(const Ball& x, const Ball& level, bool lower_first) {
+  const Comparison fast = fast_compare(x, level);
+  if (fast != Comparison::kUndecided || fast_only_) return fast;
   expect_point(x);
   Ball probability, bound;
   // Far below the bulk the lower-tail bound decides what the cancelling

@@ -36,6 +36,14 @@
 // Comparisons that the base precision leaves open try the lower-tail bound of
 // distribution.h before more precision: it settles points far below the bulk,
 // where the Pfaffian cancels.
+//
+// Before any of this, for few roots, a comparison asks the double-double
+// evaluator (fast_distribution.h) at the doubles next to the point, and
+// P is monotone, so that its ball at the double below (above) the point
+// bounds P(x) from below (above); so does the size check's enclosure
+// (enclose_fast_first).  Its work is charged like any other.  Only where it
+// does not settle the question does the Arb evaluation follow, or, in the
+// fast-only mode, the answer is "undecided".
 
 #include <cstdint>
 #include <optional>
@@ -43,6 +51,7 @@
 #include "exact/ball.h"
 #include "exact/distribution.h"
 #include "exact/exact.h"
+#include "exact/fast_distribution.h"
 
 namespace gcrcrit::exact {
 
@@ -75,6 +84,17 @@ class Evaluator {
   bool enclose(Ball& probability, const Ball& x, slong accuracy_bits) {
     return enclose(probability, x, accuracy_bits, nullptr);
   }
+
+  // P(x) to `accuracy_bits` (few) correct bits, from the double-double
+  // evaluator where x is a double and its ball is narrow enough, else as
+  // enclose.
+  bool enclose_fast_first(Ball& probability, const Ball& x, slong accuracy_bits);
+
+  // Whether questions go to the double-double evaluator alone: compare gives
+  // kUndecided and enclose_fast_first false where it does not settle them.
+  // For a cheap first try at the size check, after which the Arb evaluation
+  // starts afresh.  False where the parameters lie outside its domain.
+  bool set_fast_only(bool fast_only);
 
   // P(x) as enclose gives it, and the density P'(x) from the same eliminations
   // (distribution.h), with as many correct bits as the last one leaves it;
@@ -121,6 +141,8 @@ class Evaluator {
   void resolve_bits_below_one(double log_alpha);
   bool enclose(Ball& probability, const Ball& x, slong accuracy_bits, Ball* density);
   Comparison compare(const Ball& x, const Ball& level, bool lower_first);
+  Comparison fast_compare(const Ball& x, const Ball& level);
+  bool fast_evaluate(Ball& probability, double x);
   bool evaluate(Ball& probability, const Ball& x, slong prec, Ball* density = nullptr);
   bool charge(double work);
   void follow_loss();
@@ -132,6 +154,11 @@ class Evaluator {
 
   Parameters parameters_;
   LargestRootDistribution distribution_;
+  std::optional<FastDistribution> fast_;
+  bool fast_only_ = false;
+  // The last point the fast evaluator took: a point above it is first tried
+  // at the double below it, where its P is likelier to exceed the level.
+  double last_fast_point_ = 0.0;
   bool loss_read_ = false;
   double order_cubed_;
   double bordered_order_cubed_;

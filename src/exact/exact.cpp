@@ -124,7 +124,7 @@ Validation check_test(Evaluator& evaluator, double alpha, double classic_value, 
   // One evaluation at the working precision; where it fails, every question goes
   // to the evaluator.
   const bool enclosed = density ? evaluator.enclose_with_density(probability, *density, point, 1)
-                                : evaluator.enclose(probability, point, 1);
+                                : evaluator.enclose_fast_first(probability, point, 1);
   if (!enclosed) arb_indeterminate(probability);
 
   // Where P(x*) < 1 - alpha, P(x* - 0.001) <= P(x*) < 1 - alpha < 1 - 0.9 alpha
@@ -188,6 +188,13 @@ std::optional<double> checked_critical_value(const Parameters& parameters, doubl
   const bool newton = parameters.s > kDoublePrecisionStartRoots && classic_value > 0.0 &&
                       classic_value < 1.0;
   Ball probability, density;
+  // Where the first evaluation would also give the density, the double-double
+  // evaluator alone tries the check first: most classic values pass it.
+  if (newton && evaluator.set_fast_only(true)) {
+    const Validation fast = check_test(evaluator, alpha, classic_value, probability);
+    evaluator.set_fast_only(false);
+    if (fast == Validation::kValid) return classic_value;
+  }
   if (std::isfinite(classic_value) &&
       check_test(evaluator, alpha, classic_value, probability, newton ? &density : nullptr) ==
           Validation::kValid) {

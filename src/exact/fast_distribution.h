@@ -1,0 +1,107 @@
+#pragma once
+// Certified P(largest root <= x) in double-double arithmetic, for the
+// questions that need few bits of a distribution with few roots.
+//
+// SYNOPSIS
+//   FastDistribution fast(parameters);
+//   Ball probability;
+//   if (fast.evaluate(probability, x, exact_distribution)) { ... }   // else ask the Arb evaluator
+//
+// DESCRIPTION
+// The formula of distribution.h, term for term: the incomplete beta ladders
+// of the basis t^i at or below x = 1/2 and of (1-t)^i above it, the skew
+// matrix of Chiani's recurrence and its Pfaffian by skew elimination, with
+// every integral scaled by the anchor of its ladder so that the matrix stays
+// in the double range; P = K B^s Pf(A / B^2) with B the scale.  Everything
+// that cancels (the series, the ladders, the matrix and the elimination) is
+// carried in double-double balls (double_double.h); what only scales the
+// result, K, the weight x^A (1-x)^B and the complete beta integrals, comes
+// from Arb at kScalePrecision bits and is joined to the Pfaffian in Arb.
+//
+//  - Lower basis (x <= 1/2).  Anchors B_x(A, B) with A = m + s, B = n + 1 and
+//    B_x(2A, 2B), each by its direct series S = sum_k (A+B)_k / (A+1)_k x^k
+//    (DLMF 8.17.8): B_x(A, B) = x^A (1-x)^B S_1 / A.  Scaled by it, the weight
+//    of the descent is omega x^-j with omega = A / S_1, and the paired anchor
+//    is omega^2 S_2 / (2A): no transcendental function enters the matrix.
+//  - Upper basis (x > 1/2).  B_x(A, B) = B(A, B) - x^A (1-x)^B R / B with
+//    A = m + 1, B = n + 1 and R the series in 1 - x (exact for x >= 1/2), and
+//    likewise for the doubled shapes; scaled by B(A, B), with
+//    omega = x^A (1-x)^B / B(A, B) and B(2A, 2B) / B(A, B)^2 from Arb.
+//
+// ACCURACY (the error analysis the bounds rest on)
+//  - Series: each term t_(k+1) = t_k z (p + k) / (q + k) takes two products
+//    by doubles and one quotient by a double (3 + 3 + 4 u^2, the bounds of
+//    double_double.h), so that the computed t_k lies within (1 + 10 u^2)^k of
+//    the exact one; p + k and q + k are exact because the shapes are
+//    multiples of 2^-kShapeFractionBits below 2^kShapeMagnitudeBits.  The
+//    positive terms are summed one by one (4 u^2 each), so that the sum of
+//    N terms lies within (1 + 10 u^2)^N (1 + 4 u^2)^N - 1 <= 20 N u^2 of the
+//    exact partial sum (N u^2 < 2^-80).  The rest after N terms is at most
+//    t_N / (1 - rho), rho = max(t_(N+1) / t_N, z): the ratios of the terms
+//    tend monotonically to z (as in incomplete_beta.h).  t_N and rho are
+//    taken from their doubles with a relative margin 2^-50 (two roundings
+//    of rho, the 20 N u^2 of t_N), 1 - rho and the quotient rounded outwards
+//    by the same margin.  The series is cut once that rest lies 2^-kCutBits
+//    below the sum; its bound joins the radius.
+//  - Ladders, matrix and elimination: ball operations of double_double.h,
+//    each proven to contain the exact result; the elimination's pivots are
+//    balls that must exclude zero.
+//  - The scale: Arb balls at kScalePrecision bits, and the Pfaffian's ball
+//    converted exactly.
+// The result is a ball that contains P(x) for the double x.
+//
+// ERROR MESSAGES (the fall-backs: `evaluate` returns false, and the caller
+// asks the Arb evaluator)
+//  - shapes that are not multiples of 2^-kShapeFractionBits, or s beyond
+//    kMaximumFastRoots (accepted() is false, nothing is tried);
+//  - x outside [2^-40, 1 - 2^-40], where the scaled integrals leave the
+//    double range;
+//  - a series longer than kMaximumSeriesTerms terms, or whose values leave
+//    [2^-900, 2^900];
+//  - a pivot that holds zero or an entry out of that range: the Pfaffian lost
+//    more bits than double-double carries.
+// A ball too wide to answer the question is the caller's fall-back.
+
+#include <optional>
+
+#include "exact/ball.h"
+#include "exact/distribution.h"
+#include "exact/exact.h"
+
+namespace gcrcrit::exact {
+
+inline constexpr int kMaximumFastRoots = 10;
+
+class FastDistribution {
+ public:
+  // Whether the parameters lie in the fast path's domain (see above).
+  static bool accepts(const Parameters& parameters);
+
+  explicit FastDistribution(const Parameters& parameters);
+
+  // P(x) for the double 0 < x < 1; false where the fast path does not apply
+  // (see above), with `probability` unchanged.  `exact` is the Arb
+  // distribution of the same parameters, whose normalising constant serves.
+  bool evaluate(Ball& probability, double x, LargestRootDistribution& exact);
+
+  // The work of the last evaluation in the units of the evaluator's budget
+  // (certification.h), charged whether or not it succeeded.
+  double last_work() const { return last_work_; }
+
+ private:
+  struct Scaled;
+  bool lower_basis(Scaled& scaled, double x);
+  bool upper_basis(Scaled& scaled, double x);
+  const Ball& constant(LargestRootDistribution& exact);
+  void prepare_upper_constants();
+
+  int s_;
+  double m_;
+  double n_;
+  std::optional<Ball> constant_;        // K
+  std::optional<Ball> complete_beta_;   // B(m + 1, n + 1)
+  std::optional<Ball> paired_ratio_;    // B(2m + 2, 2n + 2) / B(m + 1, n + 1)^2
+  double last_work_ = 0.0;
+};
+
+}  // namespace gcrcrit::exact
