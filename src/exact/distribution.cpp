@@ -157,6 +157,11 @@ const Ball& LargestRootDistribution::log_constant(slong prec) {
   return log_constant_;
 }
 
+void LargestRootDistribution::constant_estimate(Ball& constant, slong prec) const {
+  log_normalising_constant(constant, guarded_constant_precision(prec));
+  arb_exp(constant, constant, prec);
+}
+
 const Ball& LargestRootDistribution::normalising_constant(slong prec) {
   if (constant_prec_ == prec) return constant_;
   arb_exp(constant_, log_constant(guarded_constant_precision(prec)), prec);

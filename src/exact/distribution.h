@@ -116,9 +116,10 @@ class LargestRootDistribution {
 
   int roots() const { return s_; }
 
-  // K, the normalising constant, as a ball at `prec` (kept for the last
-  // precision asked).
-  const Ball& normalising_constant(slong prec);
+  // K, the normalising constant, to `prec` bits relative, computed afresh
+  // and not kept: for callers that need a few dozen bits, cheaper than the
+  // constant the evaluations keep at their working precision.
+  void constant_estimate(Ball& constant, slong prec) const;
 
   // The working precision most evaluations will take: log K is computed once,
   // at that precision or the highest asked for, and serves the lower ones.
@@ -151,6 +152,7 @@ class LargestRootDistribution {
   void log_normalising_constant(Ball& log_k, slong prec) const;
   slong guarded_constant_precision(slong prec) const;
   const Ball& log_constant(slong prec);
+  const Ball& normalising_constant(slong prec);
   Basis& basis_for(const Ball& x);
   void fill_matrix(BallMatrix& matrix, const Basis& basis, slong prec);
 

@@ -27,6 +27,8 @@ constexpr double kMargin = 0x1p-50;
 // multiply the result, whose callers need a few dozen bits; the upper basis'
 // omega enters the matrix and takes double-double's bits.
 constexpr slong kScalePrecision = 128;
+// K only scales the result.
+constexpr slong kConstantPrecision = 64;
 
 // The cost model, in the units of certification.h (about a nanosecond here):
 // a series term, a multiply-add of the elimination, and the scale's Arb
@@ -208,7 +210,7 @@ FastDistribution::FastDistribution(const Parameters& parameters)
 const Ball& FastDistribution::constant(LargestRootDistribution& exact) {
   if (!constant_) {
     constant_.emplace();
-    arb_set_round(*constant_, exact.normalising_constant(kScalePrecision), kScalePrecision);
+    exact.constant_estimate(*constant_, kConstantPrecision);
   }
   return *constant_;
 }
