@@ -117,8 +117,8 @@ bool next_line(std::istream& in, std::string& line, std::size_t row, const std::
 std::string read_error(const std::string& source, const std::ios_base::failure& failure) {
   const bool system_error = failure.code().category() == std::system_category();
   const int error_number = system_error && failure.code().value() != 0 ? failure.code().value()
-                           : errno != 0                                  ? errno
-                                                                         : EIO;
+                           : errno != 0                                ? errno
+                                                                       : EIO;
   return "cannot read " + source + ": " + std::strerror(error_number);
 }
 

@@ -47,8 +47,7 @@ std::string values_help(const char* synopsis, const char* description, const cha
                         const char* extra_options, const char* example) {
   return std::string("Usage: gcrcrit ") + synopsis + "\n\n" + description + "\n" + kParameters +
          "\nOptions:\n" + extra_options + kCommonOptions + value_column + "\n" + kValuesFormat +
-         kOutputOptions +
-         "\n" + kProof + "\nExample:\n" + example;
+         kOutputOptions + "\n" + kProof + "\nExample:\n" + example;
 }
 
 }  // namespace

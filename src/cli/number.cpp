@@ -119,8 +119,7 @@ bool is_exact_double(std::string_view text) {
   if (-parts->exponent > kLargestPowerOfFive) return false;
   std::uint64_t power_of_five = 1;
   for (long k = 0; k < -parts->exponent; ++k) power_of_five *= 5;
-  return parts->digits % power_of_five == 0 &&
-         parts->digits / power_of_five <= kLargestExact;
+  return parts->digits % power_of_five == 0 && parts->digits / power_of_five <= kLargestExact;
 }
 
 std::optional<std::string> decimal_complement(std::string_view text) {

@@ -269,10 +269,9 @@ Columns find_columns(const std::vector<std::string>& header, Plan& plan, const O
       plan.argument_name = name;
     }
     if (column == nullptr) {
-      throw InputRefused("the column " + quote(name) + " of " + source +
-                         " is not one of s, m, n, p, q, e" +
-                         (lambda_accepted ? ", " + value_name + " and lambda"
-                                          : " and " + value_name));
+      throw InputRefused(
+          "the column " + quote(name) + " of " + source + " is not one of s, m, n, p, q, e" +
+          (lambda_accepted ? ", " + value_name + " and lambda" : " and " + value_name));
     }
     *column = i;
   }
@@ -412,8 +411,8 @@ void expand_range(std::string_view name, std::string_view item, std::vector<List
   }
   const double steps = std::floor((to - from) / step + kRangeSlack);
   if (steps + double(values.size()) >= double(kMaximumTablePoints)) {
-    throw InputRefused("the range " + quote(item) + " of " + std::string(name) +
-                       " has more than " + std::to_string(kMaximumTablePoints) + " values");
+    throw InputRefused("the range " + quote(item) + " of " + std::string(name) + " has more than " +
+                       std::to_string(kMaximumTablePoints) + " values");
   }
   const std::optional<int> from_places = decimal_places(parts[0]);
   const std::optional<int> step_places =

@@ -29,10 +29,11 @@ CommandLine parse_command_line(std::span<char* const> arguments) {
   bool method_chosen = false;
   for (const char* argument : arguments) {
     const std::string_view word(argument);
-    const bool known = word == "--help" || word == "--version" || word == "--exact" ||
-                       word == "--classic";
+    const bool known =
+        word == "--help" || word == "--version" || word == "--exact" || word == "--classic";
     if (!known) return refused("unknown argument " + cli::quote(word));
-    if (!seen.insert(word).second) return refused("the option " + std::string(word) + " is given twice");
+    if (!seen.insert(word).second)
+      return refused("the option " + std::string(word) + " is given twice");
     if (word == "--exact" || word == "--classic") {
       if (method_chosen) return refused("--exact and --classic exclude each other");
       line.method = word == "--exact" ? Method::kExact : Method::kClassic;
@@ -109,9 +110,8 @@ std::string usage_text() {
 
 std::string version_text() {
   const std::string eol(console::kLineEnd);
-  return std::string(run::kProgramName) + " " + kVersion + eol +
-         "Copyright (c) 2026 gcrcrit" + eol +
-         "MIT License: free to use, copy, modify and distribute, without warranty;" + eol +
+  return std::string(run::kProgramName) + " " + kVersion + eol + "Copyright (c) 2026 gcrcrit" +
+         eol + "MIT License: free to use, copy, modify and distribute, without warranty;" + eol +
          "see the file LICENSE." + eol;
 }
 

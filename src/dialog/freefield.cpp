@@ -10,8 +10,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "dialog/number.h"
 #include "dialog/input_errors.h"
+#include "dialog/number.h"
 #include "runtime/run_end.h"
 
 namespace gcrcrit::dialog {

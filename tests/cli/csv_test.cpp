@@ -68,7 +68,8 @@ TEST(ReadCsv, QuotesFieldsAsPlainText) {
     read("s,m\n2,0,\x1B[2J\n");
     ADD_FAILURE() << "accepted";
   } catch (const InputRefused& refusal) {
-    EXPECT_STREQ(refusal.what(), "row 2 has an extra field '\\x1B[2J' (3 fields, the header names 2)");
+    EXPECT_STREQ(refusal.what(),
+                 "row 2 has an extra field '\\x1B[2J' (3 fields, the header names 2)");
   }
 }
 

@@ -52,14 +52,14 @@ TEST(ParseInteger, TakesWholeNumbersUpTo2To53Only) {
 }
 
 TEST(IsExactDouble, TellsDyadicDecimalsFromTheRest) {
-  for (const char* text : {"0.5", "-0.375", "3", "1e3", "2.5E-1", "0.0", "+16.5",
-                           "9007199254740992", "0.000000000000000000000000000000",
-                           // 2^-27, with 27 decimals: divided by 5^27, the largest power
-                           // of five with a 64-bit integer
-                           "0.000000007450580596923828125",
-                           // trailing zeros are no digits; a zero is exact whatever its exponent
-                           "1.50000000000000000000000", "0.0e-9223372036854775808",
-                           "0e99999999999999999999"}) {
+  for (const char* text :
+       {"0.5", "-0.375", "3", "1e3", "2.5E-1", "0.0", "+16.5", "9007199254740992",
+        "0.000000000000000000000000000000",
+        // 2^-27, with 27 decimals: divided by 5^27, the largest power
+        // of five with a 64-bit integer
+        "0.000000007450580596923828125",
+        // trailing zeros are no digits; a zero is exact whatever its exponent
+        "1.50000000000000000000000", "0.0e-9223372036854775808", "0e99999999999999999999"}) {
     EXPECT_TRUE(is_exact_double(text)) << text;
   }
   for (const char* text :

@@ -10,18 +10,17 @@ namespace gcrcrit::cli {
 namespace {
 
 TEST(Quote, EscapesWhatIsNotPrintableAscii) {
-  using namespace std::string_literals;
   const struct {
     std::string text;
     const char* quoted;
   } cases[] = {
       {"0.05", "'0.05'"},
       {"", "''"},
-      {"0.0\0" "5"s, "'0.0\\x005'"},            // a NUL no longer cuts the message
-      {"\x1B[31m0.05", "'\\x1B[31m0.05'"},      // nor does an escape sequence reach the terminal
+      {std::string("0.0\0005", 5), "'0.0\\x005'"},  // a NUL no longer cuts the message
+      {"\x1B[31m0.05", "'\\x1B[31m0.05'"},  // nor does an escape sequence reach the terminal
       {"a\tb\r\n\x7F", "'a\\x09b\\x0D\\x0A\\x7F'"},
-      {"\xC2\xB5", "'\\xC2\\xB5'"},             // bytes of UTF-8 too
-      {"C:\\x09", "'C:\\\\x09'"},                // a backslash is doubled, so nothing is ambiguous
+      {"\xC2\xB5", "'\\xC2\\xB5'"},  // bytes of UTF-8 too
+      {"C:\\x09", "'C:\\\\x09'"},    // a backslash is doubled, so nothing is ambiguous
   };
   for (const auto& c : cases) EXPECT_EQ(quote(c.text), c.quoted) << c.quoted;
 }
