@@ -111,14 +111,14 @@ struct Certified {
 
 // The quantities a LargestRoot computes, for the generic `certified` call.
 enum class Quantity : std::uint8_t {
-  kCdf,            // P(theta_1 <= x)
-  kSf,             // P(theta_1 > x)
-  kLogCdf,         // log P(theta_1 <= x)
-  kLogSf,          // log P(theta_1 > x)
-  kPdf,            // the density at x
-  kLogPdf,         // its logarithm
-  kQuantile,       // x with P(theta_1 <= x) = p
-  kUpperQuantile,  // x with P(theta_1 > x) = alpha
+  kCdf,                 // P(theta_1 <= x)
+  kSf,                  // P(theta_1 > x)
+  kLogCdf,              // log P(theta_1 <= x)
+  kLogSf,               // log P(theta_1 > x)
+  kPdf,                 // the density at x
+  kLogPdf,              // its logarithm
+  kQuantile,            // x with P(theta_1 <= x) = p
+  kUpperQuantile,       // x with P(theta_1 > x) = alpha
   kQuantileOfLog,       // x with log P(theta_1 <= x) = log_p
   kUpperQuantileOfLog,  // x with log P(theta_1 > x) = log_alpha
 };

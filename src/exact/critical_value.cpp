@@ -104,8 +104,7 @@ void set_search_level(Level& level, Evaluator& evaluator, double probability, Ta
 // accuracy where the level is below 1/2, else against 1 - tail with that
 // tail's bits, here taken from its logarithm, so that a level far below the
 // double range keeps them.  That tail is e^l, or -expm1(l) where l > -ln 2.
-void set_log_search_level(Level& level, Evaluator& evaluator, double log_probability,
-                          Tail tail) {
+void set_log_search_level(Level& level, Evaluator& evaluator, double log_probability, Tail tail) {
   const bool complement = log_probability > -kLogTwo;
   const double log_small = complement ? std::log(-std::expm1(log_probability)) : log_probability;
   const double log_other = complement ? log_probability : std::log1p(-std::exp(log_probability));

@@ -183,8 +183,8 @@ Certified quantile_of_log_level(const exact::Parameters& parameters, double log_
   if (log_level == -kInfinity) return exactly(upper ? 1.0 : 0.0);
   if (log_level == 0.0) return exactly(upper ? 0.0 : 1.0);
   if (!exact::accepts(parameters)) return declined(Status::kBeyondDomain);
-  return from_quantile(exact::quantile_of_log(
-      parameters, log_level, upper ? exact::Tail::kUpper : exact::Tail::kLower));
+  return from_quantile(exact::quantile_of_log(parameters, log_level,
+                                              upper ? exact::Tail::kUpper : exact::Tail::kLower));
 }
 
 double value_or_throw(const Certified& result) {

@@ -245,8 +245,8 @@ TEST(LargestRoot, QuantilesOfLogProbabilitiesInvertTheLogTails) {
     const LargestRoot root(s, m, n);
     const bool upper = c.tail == kUpper;
     const double log_level = upper ? root.log_sf(c.x) : root.log_cdf(c.x);
-    const auto quantile = root.certified(
-        upper ? Quantity::kUpperQuantileOfLog : Quantity::kQuantileOfLog, log_level);
+    const auto quantile =
+        root.certified(upper ? Quantity::kUpperQuantileOfLog : Quantity::kQuantileOfLog, log_level);
     const std::string label = "s " + std::to_string(s) + " x " + std::to_string(c.x) +
                               " log level " + std::to_string(log_level);
     ASSERT_TRUE(quantile.certified()) << label << ": " << describe(quantile.status);
