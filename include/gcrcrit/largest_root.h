@@ -71,6 +71,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace gcrcrit {
 
@@ -121,6 +122,12 @@ enum class Quantity : std::uint8_t {
   kUpperQuantile,       // x with P(theta_1 > x) = alpha
   kQuantileOfLog,       // x with log P(theta_1 <= x) = log_p
   kUpperQuantileOfLog,  // x with log P(theta_1 > x) = log_alpha
+};
+
+// What a decimal argument of `certified_decimal` is.
+enum class Argument : std::uint8_t {
+  kTheta,   // the point x itself
+  kLambda,  // an eigenvalue lambda of E^-1 H: x = lambda / (1 + lambda), formed exactly
 };
 
 class LargestRoot {
@@ -208,6 +215,18 @@ class LargestRoot {
   // they are the doubles next to `value` (the true quantile lies between the
   // rounding midpoints around `value`), or the two doubles around a midpoint.
   Certified certified(Quantity quantity, double argument) const;
+
+  // cdf, sf, their logarithms or the density at a point written in decimal
+  // ("0.08204953", "-2.5e-3", "4.5036e+15"): an optional sign, digits with at
+  // most one decimal point, an optional exponent.  The decimal is taken
+  // exactly, not as the double nearest it, so that the enclosure holds for
+  // the number as written (0.1 is not 0.1000000000000000055511151231257827).
+  // With Argument::kLambda it is lambda >= 0 and the point is
+  // lambda / (1 + lambda), also formed exactly.  The same accuracy, statuses
+  // and support as `certified`.  InvalidArgument for a text of another form,
+  // a magnitude beyond the double range, a negative lambda, or a quantile.
+  Certified certified_decimal(Quantity quantity, std::string_view argument,
+                              Argument form = Argument::kTheta) const;
 
  private:
   int s_;

@@ -10,7 +10,6 @@
 namespace gcrcrit::cli {
 namespace {
 
-constexpr int kLambdaBracketUlps = 4;
 // Below this a double keeps too few digits of a probability (subnormals start
 // at 2.2e-308): the digits come from the enclosure of its logarithm.
 constexpr double kLogarithmicBelow = 1e-290;
@@ -37,16 +36,6 @@ Bracket bracket_of_decimal(ReadDecimal decimal) {
   return {std::nextafter(decimal.value, -HUGE_VAL), std::nextafter(decimal.value, HUGE_VAL)};
 }
 
-Bracket bracket_of(const Plan& plan, const Point& point) {
-  if (plan.argument_name == "lambda") {
-    if (point.argument == 0) return {0, 0};
-    const double theta = point.argument / (1 + point.argument);
-    return {std::max(0.0, step(theta, kLambdaBracketUlps, 0)),
-            std::min(1.0, step(theta, kLambdaBracketUlps, 1))};
-  }
-  return bracket_of_decimal({point.argument, point.argument_exact});
-}
-
 Quantity quantity_of(Subcommand subcommand) {
   switch (subcommand) {
     case Subcommand::kCritical:
@@ -71,6 +60,15 @@ Certified monotone_enclosure(const LargestRoot& root, Quantity quantity, Bracket
   if (!high.certified()) return high;
   return {low.value, std::min(low.lower, high.lower), std::max(low.upper, high.upper),
           Status::kCertified};
+}
+
+// A probability at the argument as given: at the double itself when the
+// decimal is one, otherwise at the decimal (or lambda) taken exactly.
+Certified probability_at(const Plan& plan, const Point& point, Quantity quantity) {
+  const bool lambda = plan.argument_name == "lambda";
+  if (point.argument_exact && !lambda) return point.root.certified(quantity, point.argument);
+  return point.root.certified_decimal(quantity, point.argument_text,
+                                      lambda ? Argument::kLambda : Argument::kTheta);
 }
 
 // `value` to `digits` significant digits (at most kMaximumDigits, which the
@@ -130,8 +128,7 @@ Answer digits_unproven(Answer result, const char* before, const Certified& enclo
 // even its logarithm is declined.
 Answer tiny_probability(const Plan& plan, const Point& point, Quantity quantity, Answer result) {
   const Quantity logarithm = quantity == Quantity::kSf ? Quantity::kLogSf : Quantity::kLogCdf;
-  const Certified log_enclosure =
-      monotone_enclosure(point.root, logarithm, bracket_of(plan, point));
+  const Certified log_enclosure = probability_at(plan, point, logarithm);
   if (!log_enclosure.certified()) return declined(result, log_enclosure.status);
   const std::optional<std::string> digits =
       significant_from_log(log_enclosure.lower, log_enclosure.upper, plan.digits);
@@ -176,8 +173,11 @@ Answer answer(const Plan& plan, const Point& point) {
     // The critical value of alpha is the quantile of 1 - alpha.
     result.enclosure =
         monotone_enclosure(point.root, Quantity::kQuantile, bracket_of_decimal(*point.complement));
+  } else if (quantity == Quantity::kUpperQuantile) {
+    result.enclosure = monotone_enclosure(
+        point.root, quantity, bracket_of_decimal({point.argument, point.argument_exact}));
   } else {
-    result.enclosure = monotone_enclosure(point.root, quantity, bracket_of(plan, point));
+    result.enclosure = probability_at(plan, point, quantity);
   }
   if (!result.enclosure.certified()) return declined(result, result.enclosure.status);
   const std::string lower = significant(result.enclosure.lower, plan.digits);

@@ -14,16 +14,16 @@
 //   enclosure of its logarithm instead (log_sf, log_cdf), down to where the
 //   engine certifies that.
 //
-//   The argument given in decimal (0.05) is, in general, not a double.  For
-//   the monotone quantities (critical, pvalue, cdf) the enclosure covers every
-//   argument between the doubles on either side of the one read (unless the
-//   decimal is a double, as 0.5 is), so that the digits are proven for the
-//   decimal itself.  A critical value at alpha above 1/2 is the quantile of
-//   1 - alpha, formed exactly from the decimal and bracketed in its place
-//   (next to 1 the doubles around alpha differ by far more, relative to
-//   1 - alpha, than those around 1 - alpha).  With --lambda, theta is
-//   computed in doubles and bracketed by 4 units in the last place (the
-//   conversion and the division are within 2).  The density is certified at
+//   The argument given in decimal (0.05) is, in general, not a double.  A
+//   p-value or a distribution function is certified at the decimal itself,
+//   taken exactly (with --lambda at lambda / (1 + lambda), formed exactly
+//   from the decimal lambda), so that its digits are proven for the number
+//   as typed.  For a critical value the enclosure covers every level between
+//   the doubles on either side of the one read (unless the decimal is a
+//   double, as 0.5 is); at alpha above 1/2 it is the quantile of 1 - alpha,
+//   formed exactly from the decimal and bracketed in its place (next to 1
+//   the doubles around alpha differ by far more, relative to 1 - alpha, than
+//   those around 1 - alpha).  The density is certified at
 //   the double nearest x.
 //
 // ERROR MESSAGES

@@ -98,6 +98,7 @@ struct Argument {
   double value;
   bool exact;
   std::optional<ReadDecimal> complement;
+  std::string_view text;
 };
 
 std::optional<ReadDecimal> complement_of_level(double alpha, std::string_view text) {
@@ -111,6 +112,7 @@ void set_argument(Point& point, const Argument& argument) {
   point.argument = argument.value;
   point.argument_exact = argument.exact;
   point.complement = argument.complement;
+  point.argument_text = argument.text;
 }
 
 Argument read_argument(Subcommand subcommand, const std::string& name, std::string_view text) {
@@ -127,8 +129,10 @@ Argument read_argument(Subcommand subcommand, const std::string& name, std::stri
   if (name == "lambda" && value < 0) {
     throw InputRefused("lambda must be at least 0, got " + quote(text));
   }
-  if (subcommand == Subcommand::kCritical) return {value, exact, complement_of_level(value, text)};
-  return {value, exact, std::nullopt};
+  if (subcommand == Subcommand::kCritical) {
+    return {value, exact, complement_of_level(value, text), text};
+  }
+  return {value, exact, std::nullopt, text};
 }
 
 std::string argument_name(Subcommand subcommand, bool lambda) {

@@ -45,6 +45,7 @@ struct Point {
   std::int64_t e = 0;           // e for a design, N for a canonical correlation
   double argument = 0;          // alpha, theta, lambda or x
   bool argument_exact = false;  // the decimal given is exactly this double
+  std::string argument_text = {};  // the decimal as given, for the values taken at it exactly
   // For a critical value at alpha above 1/2: 1 - alpha formed exactly from
   // the decimal, then read as a double (whose rounding is relatively far
   // smaller than that of alpha next to 1).

@@ -30,4 +30,11 @@ bool enclose_probability(Ball& result, const Parameters& parameters, double x, T
 // P'(x), 0 outside (0, 1).
 bool enclose_density(Ball& result, const Parameters& parameters, double x);
 
+// The same at every point of the ball x, for an argument that is no double
+// (an exact decimal, or lambda / (1 + lambda)): its radius must lie far below
+// what the working precision resolves, as that of an exact decimal point does
+// (set_decimal).
+bool enclose_probability(Ball& result, const Parameters& parameters, const Ball& x, Tail tail);
+bool enclose_density(Ball& result, const Parameters& parameters, const Ball& x);
+
 }  // namespace gcrcrit::exact

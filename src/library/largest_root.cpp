@@ -5,10 +5,12 @@
 #include "gcrcrit/largest_root.h"
 
 #include <flint/flint.h>
+#include <flint/fmpz.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string>
@@ -96,8 +98,8 @@ bool close_to_one(const exact::Ball& probability) {
 // probability of 1 - 1e-20, -1e-20 to 15 digits).  When the complement cannot
 // be certified, the logarithm of the probability itself, accurate in absolute
 // terms.
-Certified log_from_complement(const exact::Parameters& parameters, double x, exact::Tail tail,
-                              exact::Ball& probability) {
+Certified log_from_complement(const exact::Parameters& parameters, const exact::Ball& x,
+                              exact::Tail tail, exact::Ball& probability) {
   const auto other = tail == exact::Tail::kLower ? exact::Tail::kUpper : exact::Tail::kLower;
   exact::Ball complement, logarithm;
   if (!exact::enclose_probability(complement, parameters, x, other)) {
@@ -121,8 +123,8 @@ Certified within_probabilities(Certified result, bool logarithm) {
 }
 
 // P(x) or 1 - P(x), or its logarithm, for x in (0, 1).
-Certified probability_at(const exact::Parameters& parameters, double x, exact::Tail tail,
-                         bool logarithm) {
+Certified probability_at(const exact::Parameters& parameters, const exact::Ball& x,
+                         exact::Tail tail, bool logarithm) {
   exact::Ball ball;
   if (!exact::enclose_probability(ball, parameters, x, tail)) {
     return declined(Status::kBudgetSpent);
@@ -134,7 +136,7 @@ Certified probability_at(const exact::Parameters& parameters, double x, exact::T
 }
 
 // The density at x in (0, 1), or its logarithm.
-Certified density_at(const exact::Parameters& parameters, double x, bool logarithm) {
+Certified density_at(const exact::Parameters& parameters, const exact::Ball& x, bool logarithm) {
   exact::Ball ball;
   if (!exact::enclose_density(ball, parameters, x)) return declined(Status::kBudgetSpent);
   return logarithm ? log_of_ball(ball) : from_ball(ball);
@@ -185,6 +187,128 @@ Certified quantile_of_log_level(const exact::Parameters& parameters, double log_
   if (!exact::accepts(parameters)) return declined(Status::kBeyondDomain);
   return from_quantile(exact::quantile_of_log(parameters, log_level,
                                               upper ? exact::Tail::kUpper : exact::Tail::kLower));
+}
+
+// Any quantity but a quantile at a point of (0, 1), or straddling its
+// ends (the engine's enclosure is then [0, 1]).
+Certified point_quantity(const exact::Parameters& parameters, Quantity quantity,
+                         const exact::Ball& point) {
+  if (!exact::accepts(parameters)) return declined(Status::kBeyondDomain);
+  switch (quantity) {
+    case Quantity::kCdf:
+      return probability_at(parameters, point, exact::Tail::kLower, false);
+    case Quantity::kSf:
+      return probability_at(parameters, point, exact::Tail::kUpper, false);
+    case Quantity::kLogCdf:
+      return probability_at(parameters, point, exact::Tail::kLower, true);
+    case Quantity::kLogSf:
+      return probability_at(parameters, point, exact::Tail::kUpper, true);
+    case Quantity::kPdf:
+      return density_at(parameters, point, false);
+    default:
+      return density_at(parameters, point, true);
+  }
+}
+
+// A decimal's digits and the power of ten they are scaled by:
+// "-12.5e-3" is -125 10^-4.
+struct DecimalText {
+  bool negative = false;
+  std::string digits;  // without leading zeros; empty for zero
+  std::int64_t exponent = 0;
+};
+
+// Exponents beyond this are far outside the double range whatever the digits;
+// the digits of a field are far fewer.
+constexpr std::int64_t kLongestExponent = 1'000'000'000;
+
+std::optional<DecimalText> parse_decimal(std::string_view text) {
+  DecimalText decimal;
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) decimal.negative = text[i++] == '-';
+  bool point = false, any_digit = false;
+  std::int64_t after_point = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '.' && !point) {
+      point = true;
+    } else if (c >= '0' && c <= '9') {
+      any_digit = true;
+      if (!(decimal.digits.empty() && c == '0')) decimal.digits.push_back(c);
+      if (point) ++after_point;
+    } else {
+      break;
+    }
+  }
+  if (!any_digit) return std::nullopt;
+  std::int64_t exponent = 0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i == text.size()) return std::nullopt;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+      exponent = std::min(kLongestExponent, exponent * 10 + (text[i] - '0'));
+    }
+    if (negative) exponent = -exponent;
+  }
+  if (i != text.size()) return std::nullopt;
+  decimal.exponent = exponent - after_point;
+  return decimal;
+}
+
+// Whether the decimal lies within the magnitudes of doubles: its leading
+// digit from 10^-324 to 10^308.
+bool within_double_range(const DecimalText& decimal) {
+  if (decimal.digits.empty()) return true;
+  const std::int64_t leading =
+      decimal.exponent + static_cast<std::int64_t>(decimal.digits.size()) - 1;
+  return leading >= -324 && leading <= 308;
+}
+
+// The ball of the decimal, exact or (for a long division by a power of ten)
+// with a radius far below what any working precision resolves.
+void set_decimal_text(exact::Ball& ball, const DecimalText& decimal) {
+  if (decimal.digits.empty()) {
+    arb_zero(ball);
+    return;
+  }
+  fmpz_t integer, power;
+  fmpz_init(integer);
+  fmpz_init(power);
+  fmpz_set_str(integer, decimal.digits.c_str(), 10);
+  if (decimal.negative) fmpz_neg(integer, integer);
+  fmpz_set_ui(power, 10);
+  fmpz_pow_ui(power, power, static_cast<ulong>(std::llabs(decimal.exponent)));
+  if (decimal.exponent >= 0) {
+    fmpz_mul(integer, integer, power);
+    arb_set_fmpz(ball, integer);
+  } else {
+    exact::Ball denominator;
+    arb_set_fmpz(ball, integer);
+    arb_set_fmpz(denominator, power);
+    arb_div(ball, ball, denominator, exact::kPointPrecision);
+  }
+  fmpz_clear(power);
+  fmpz_clear(integer);
+}
+
+// The point of a decimal argument: x itself, or lambda / (1 + lambda).
+void read_point(exact::Ball& point, std::string_view text, Argument form) {
+  const char* name = form == Argument::kLambda ? "lambda" : "x";
+  const std::optional<DecimalText> decimal = parse_decimal(text);
+  if (!decimal) reject(std::string(name) + " must be a decimal number, not '" + std::string(text) + "'");
+  if (!within_double_range(*decimal)) {
+    reject(std::string(name) + " must lie within the range of doubles, not " + std::string(text));
+  }
+  set_decimal_text(point, *decimal);
+  if (form == Argument::kTheta) return;
+  if (decimal->negative && !decimal->digits.empty()) {
+    reject("lambda must be at least 0, not " + std::string(text));
+  }
+  exact::Ball denominator;
+  arb_add_ui(denominator, point, 1, exact::kPointPrecision);
+  arb_div(point, point, denominator, exact::kPointPrecision);
 }
 
 double value_or_throw(const Certified& result) {
@@ -249,21 +373,25 @@ Certified LargestRoot::certified(Quantity quantity, double argument) const {
   }
   check_point(argument);
   if (!(argument > 0.0 && argument < 1.0)) return outside_support(quantity, argument <= 0.0);
-  if (!exact::accepts(parameters)) return declined(Status::kBeyondDomain);
-  switch (quantity) {
-    case Quantity::kCdf:
-      return probability_at(parameters, argument, exact::Tail::kLower, false);
-    case Quantity::kSf:
-      return probability_at(parameters, argument, exact::Tail::kUpper, false);
-    case Quantity::kLogCdf:
-      return probability_at(parameters, argument, exact::Tail::kLower, true);
-    case Quantity::kLogSf:
-      return probability_at(parameters, argument, exact::Tail::kUpper, true);
-    case Quantity::kPdf:
-      return density_at(parameters, argument, false);
-    default:
-      return density_at(parameters, argument, true);
+  exact::Ball point;
+  arb_set_d(point, argument);
+  return point_quantity(parameters, quantity, point);
+}
+
+Certified LargestRoot::certified_decimal(Quantity quantity, std::string_view argument,
+                                         Argument form) const {
+  if (quantity == Quantity::kQuantile || quantity == Quantity::kUpperQuantile) {
+    reject("x must be a point of cdf, sf or the density: a decimal level of a quantile is not taken");
   }
+  exact::Ball point;
+  read_point(point, argument, form);
+  // Decided without computation where every point of the ball lies at or
+  // beyond an end of the support, as a double argument is.
+  if (arb_is_nonpositive(point)) return outside_support(quantity, true);
+  exact::Ball one;
+  arb_one(one);
+  if (arb_ge(point, one)) return outside_support(quantity, false);
+  return point_quantity(exact::Parameters{s_, m_, n_}, quantity, point);
 }
 
 double LargestRoot::cdf(double x) const {

@@ -331,6 +331,11 @@ TEST(LargestRoot, BadInputIsReportedAsInvalidArgument) {
       {"lambda", [] { theta_from_lambda(kNaN); }},
       {"theta", [] { lambda_from_theta(1.0); }},
       {"theta", [] { lambda_from_theta(-0.5); }},
+      {"x", [&] { root.certified_decimal(Quantity::kCdf, "0,5"); }},
+      {"x", [&] { root.certified_decimal(Quantity::kCdf, "1e"); }},
+      {"x", [&] { root.certified_decimal(Quantity::kSf, "1e-400"); }},
+      {"x", [&] { root.certified_decimal(Quantity::kUpperQuantile, "0.05"); }},
+      {"lambda", [&] { root.certified_decimal(Quantity::kSf, "-2", Argument::kLambda); }},
   };
   for (const auto& c : cases) {
     try {
@@ -341,6 +346,68 @@ TEST(LargestRoot, BadInputIsReportedAsInvalidArgument) {
           << error.what();
     }
   }
+}
+
+// A decimal argument is taken as written, not as the double nearest it:
+// against Arb's incomplete beta (one root) at the decimal itself, the
+// enclosure holds the value, and where P moves by more than its width from
+// one double to the next (the first case), it excludes the values at both
+// doubles around the decimal.  lambda gives 1 - theta = 1 / (1 + lambda)
+// exactly, also next to 1, where theta itself lies within an ulp of 1.
+TEST(LargestRoot, DecimalArgumentsAreTakenAsWritten) {
+  struct Case {
+    double m, n;
+    const char* text;
+    Argument form;
+    Quantity quantity;
+  };
+  const Case cases[] = {{30.0, 13.95, "0.08204953", Argument::kTheta, Quantity::kCdf},
+                        {-0.5, 2.5, "0.7000000000000001", Argument::kTheta, Quantity::kSf},
+                        {0.5, 2.0, "4.5036e+15", Argument::kLambda, Quantity::kSf},
+                        {3.0, 40.0, "0.1", Argument::kLambda, Quantity::kCdf}};
+  constexpr slong kPrecision = 512;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    // cdf I_x(m + 1, n + 1), sf I_(1 - x)(n + 1, m + 1), x and 1 - x formed
+    // from the text.
+    exact::Ball a, b, x, complement, value;
+    arb_set_d(a, c.m + 1.0);
+    arb_set_d(b, c.n + 1.0);
+    arb_set_str(x, c.text, kPrecision);
+    if (c.form == Argument::kLambda) {
+      arb_add_ui(complement, x, 1, kPrecision);
+      arb_inv(complement, complement, kPrecision);
+    } else {
+      arb_sub_ui(complement, x, 1, kPrecision);
+      arb_neg(complement, complement);
+    }
+    arb_sub_ui(x, complement, 1, kPrecision);
+    arb_neg(x, x);
+    if (c.quantity == Quantity::kCdf) {
+      arb_hypgeom_beta_lower(value, a, b, x, 1, kPrecision);
+    } else {
+      arb_hypgeom_beta_lower(value, b, a, complement, 1, kPrecision);
+    }
+    const double exact = arf_get_d(arb_midref(value.get()), ARF_RND_NEAR);
+    const LargestRoot root(1, c.m, c.n);
+    const Certified at_decimal = root.certified_decimal(c.quantity, c.text, c.form);
+    expect_certified(at_decimal, exact);
+    if (&c == &cases[0]) {
+      const double nearest = std::stod(c.text);
+      EXPECT_LT(at_decimal.upper, root.certified(c.quantity, std::nextafter(nearest, 1.0)).lower);
+      EXPECT_GT(at_decimal.lower, root.certified(c.quantity, std::nextafter(nearest, 0.0)).upper);
+    }
+  }
+  // A decimal that is a double gives that double's enclosure, to the bit;
+  // the ends of the support are exact.
+  const LargestRoot root(3, 0.5, 2.0);
+  const Certified half = root.certified(Quantity::kCdf, 0.5);
+  const Certified written = root.certified_decimal(Quantity::kCdf, "+5e-1");
+  EXPECT_EQ(written.lower, half.lower);
+  EXPECT_EQ(written.upper, half.upper);
+  EXPECT_EQ(root.certified_decimal(Quantity::kCdf, "-0").upper, 0.0);
+  EXPECT_EQ(root.certified_decimal(Quantity::kSf, "1.0").upper, 0.0);
+  EXPECT_EQ(root.certified_decimal(Quantity::kLogCdf, "0", Argument::kLambda).value, -kInfinity);
 }
 
 TEST(LargestRoot, DesignsGiveTheirParameters) {

@@ -23,7 +23,7 @@ those named as arguments, without the prefix: tiny_pvalue cdf ...).
 """
 import os
 import sys
-from mpmath import mp, mpf, quad, betainc, gamma, factorial, findroot
+from mpmath import mp, mpf, quad, betainc, gamma, loggamma, exp, factorial, findroot
 
 mp.dps = 40
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -68,6 +68,24 @@ def distribution(s, m, n):
         return quad(outer, [0, x]) / c
 
     return cdf, lambda x: 1 - cdf(x)
+
+
+def log_selberg(s, a, b):
+    """log of Selberg's integral over [0, 1]^s with gamma = 1/2 (unordered)."""
+    g = mpf(1) / 2
+    return sum(loggamma(a + j * g) + loggamma(b + j * g) + loggamma(1 + (j + 1) * g)
+               - loggamma(a + b + (s + j - 1) * g) - loggamma(1 + g) for j in range(s))
+
+
+def sf_next_to_one(s, m, n, y):
+    """P(theta_1 > 1 - y) for a tiny y by its leading term: the expected number
+    of roots above 1 - y, whose one-point density next to 1 is
+    s (1 - t)^n S_(s-1)(m + 1, n + 2) / S_s(m + 1, n + 1); the relative error
+    is of the order of s (m + n) y."""
+    m, n = mpf(m), mpf(n)
+    a, b = m + 1, n + 1
+    ratio = exp(log_selberg(s - 1, a, b + 1) - log_selberg(s, a, b))
+    return s * ratio * y ** (n + 1) / (n + 1)
 
 
 def critical(s, m, n, alpha, low, high):
@@ -153,8 +171,27 @@ def twelve_digit_cases():
                                    "--digits", "12"], lambda: [(1 - mpf("0.5")) ** 1001]
 
 
+def decimal_argument_cases():
+    # The decimal argument itself, not the doubles around it: one root,
+    # P(x) = I_x(31, 14.95) at x = 0.08204953, whose 15 digits the doubles on
+    # either side of x do not share.
+    yield "one_root_cdf_at_decimal", ["cdf", "--s", "1", "--m", "30", "--n", "13.95",
+                                      "--digits", "15", "0.08204953"], lambda: [
+        betainc(31, mpf("13.95") + 1, 0, mpf("0.08204953"), regularized=True)]
+
+
+def lambda_next_to_one_cases():
+    # theta = lambda / (1 + lambda) within 1.1 ulps of 1, where the doubles
+    # around it reach 1: 1 - theta = 1 / (1 + lambda), by the leading term.
+    lam = mpf("4.5036e15")
+    yield "pvalue_lambda_next_to_one", ["pvalue", "--s", "43", "--m", "16.5", "--n", "3.7",
+                                        "--lambda", "4.5036e+15"], lambda: [
+        sf_next_to_one(43, "16.5", "3.7", 1 / (1 + lam))]
+
+
 def main(names):
-    for digits, generated in ((10, cases(10)), (12, twelve_digit_cases())):
+    for digits, generated in ((10, cases(10)), (12, twelve_digit_cases()),
+                              (15, decimal_argument_cases()), (6, lambda_next_to_one_cases())):
         for name, arguments, values in generated:
             if names and name not in names:
                 continue
