@@ -42,9 +42,9 @@ struct Point {
   LargestRoot root;
   std::int64_t p = 0;
   std::int64_t q = 0;
-  std::int64_t e = 0;           // e for a design, N for a canonical correlation
-  double argument = 0;          // alpha, theta, lambda or x
-  bool argument_exact = false;  // the decimal given is exactly this double
+  std::int64_t e = 0;              // e for a design, N for a canonical correlation
+  double argument = 0;             // alpha, theta, lambda or x
+  bool argument_exact = false;     // the decimal given is exactly this double
   std::string argument_text = {};  // the decimal as given, for the values taken at it exactly
   // For a critical value at alpha above 1/2: 1 - alpha formed exactly from
   // the decimal, then read as a double (whose rounding is relatively far

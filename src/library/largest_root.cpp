@@ -297,7 +297,8 @@ void set_decimal_text(exact::Ball& ball, const DecimalText& decimal) {
 void read_point(exact::Ball& point, std::string_view text, Argument form) {
   const char* name = form == Argument::kLambda ? "lambda" : "x";
   const std::optional<DecimalText> decimal = parse_decimal(text);
-  if (!decimal) reject(std::string(name) + " must be a decimal number, not '" + std::string(text) + "'");
+  if (!decimal)
+    reject(std::string(name) + " must be a decimal number, not '" + std::string(text) + "'");
   if (!within_double_range(*decimal)) {
     reject(std::string(name) + " must lie within the range of doubles, not " + std::string(text));
   }
@@ -381,7 +382,8 @@ Certified LargestRoot::certified(Quantity quantity, double argument) const {
 Certified LargestRoot::certified_decimal(Quantity quantity, std::string_view argument,
                                          Argument form) const {
   if (quantity == Quantity::kQuantile || quantity == Quantity::kUpperQuantile) {
-    reject("x must be a point of cdf, sf or the density: a decimal level of a quantile is not taken");
+    reject(
+        "x must be a point of cdf, sf or the density: a decimal level of a quantile is not taken");
   }
   exact::Ball point;
   read_point(point, argument, form);

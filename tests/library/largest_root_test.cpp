@@ -481,8 +481,7 @@ TEST(LargestRoot, ProbabilityEnclosuresStayInTheirRange) {
   };
   std::vector<Case> cases;
   for (double x : {1e-12, 0.5, 1.0 - 1e-12}) {
-    for (Quantity quantity :
-         {Quantity::kCdf, Quantity::kSf, Quantity::kLogCdf, Quantity::kLogSf}) {
+    for (Quantity quantity : {Quantity::kCdf, Quantity::kSf, Quantity::kLogCdf, Quantity::kLogSf}) {
       cases.push_back({LargestRoot(3, 1.0, 10.0), quantity, x});
     }
   }
@@ -492,8 +491,8 @@ TEST(LargestRoot, ProbabilityEnclosuresStayInTheirRange) {
   for (const auto& c : cases) {
     const auto result = c.root.certified(c.quantity, c.x);
     const bool logarithm = c.quantity == Quantity::kLogCdf || c.quantity == Quantity::kLogSf;
-    SCOPED_TRACE(::testing::Message() << "s=" << c.root.s() << " n=" << c.root.n() << " x="
-                                      << c.x << (logarithm ? " log" : ""));
+    SCOPED_TRACE(::testing::Message() << "s=" << c.root.s() << " n=" << c.root.n() << " x=" << c.x
+                                      << (logarithm ? " log" : ""));
     ASSERT_TRUE(result.certified());
     if (!logarithm) {
       EXPECT_LE(0.0, result.lower);
