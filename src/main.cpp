@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   gcrcrit::math::establish_floating_point_environment();
   gcrcrit::run::install_allocation_failure_hooks();
+  gcrcrit::run::bound_allocation_arenas();
 
   const auto arguments = std::span<char* const>(argv, static_cast<std::size_t>(argc)).subspan(1);
   if (!arguments.empty() && gcrcrit::cli::is_subcommand(arguments.front())) {

@@ -1,7 +1,13 @@
 #include "runtime/allocation_failure.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#include <sys/resource.h>
+#endif
 
 #include <flint/flint.h>
 #include <gmp.h>
@@ -11,6 +17,13 @@
 
 namespace gcrcrit::run {
 namespace {
+
+#ifdef __GLIBC__
+// What glibc reserves for each arena beyond the first on a 64-bit system
+// (HEAP_MAX_SIZE, twice the largest mmap threshold).
+constexpr rlim_t kArenaReservation = rlim_t{64} << 20;
+constexpr rlim_t kArenaShareOfLimit = 4;  // the arenas take at most a quarter
+#endif
 
 // A null block is a failure, unless no bytes were asked for.
 void* checked(void* block, bool bytes_requested) {
@@ -45,6 +58,16 @@ extern "C" void gmp_free(void* block, std::size_t) {
 void install_allocation_failure_hooks() {
   __flint_set_memory_functions(checked_malloc, checked_calloc, checked_realloc, std::free);
   mp_set_memory_functions(checked_malloc, checked_gmp_realloc, gmp_free);
+}
+
+void bound_allocation_arenas() {
+#ifdef __GLIBC__
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
+  const rlim_t arenas =
+      std::max<rlim_t>(1, limit.rlim_cur / kArenaShareOfLimit / kArenaReservation);
+  mallopt(M_ARENA_MAX, static_cast<int>(std::min<rlim_t>(arenas, 1024)));
+#endif
 }
 
 }  // namespace gcrcrit::run

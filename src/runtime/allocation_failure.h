@@ -16,4 +16,12 @@ namespace gcrcrit::run {
 
 void install_allocation_failure_hooks();
 
+// Under a limit of the address space (ulimit -v, as batch queues set), bounds
+// the C allocator's per-thread arenas: glibc reserves 64 MB of address space
+// for each, so that one thread a processor would exhaust such a limit while
+// each uses a few megabytes.  The arenas take at most a quarter of the limit (at least
+// one arena, shared by all threads); without a limit, or on another C
+// library, nothing changes, as shared arenas slow many threads down.
+void bound_allocation_arenas();
+
 }  // namespace gcrcrit::run

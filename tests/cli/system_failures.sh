@@ -30,14 +30,33 @@ if [ "$2" = memory ]; then
   cmp -s "$work/expected" "$work/out" || fail "no threads to spare: standard output was: $(cat "$work/out")"
   [ ! -s "$work/err" ] || fail "no threads to spare: standard error was: $(cat "$work/err")"
 
+  # A thread a processor under a limit of the address space, as batch queues
+  # set it: the allocator's arenas (64 MB of address space each) are bounded,
+  # so that sixteen workers fit where each needs a few megabytes.
+  table="table --jobs 16 --s 2:5 --m 0:4 --n 1:20 --alpha 0.05"
+  if (ulimit -v 400000) 2>/dev/null; then
+    "$program" $table >"$work/expected"
+    (ulimit -v 400000 && "$program" $table >"$work/out" 2>"$work/err")
+    status=$?
+    [ $status -eq 0 ] || fail "sixteen jobs in 400 MB: status $status, $(cat "$work/err")"
+    cmp -s "$work/expected" "$work/out" || fail "sixteen jobs in 400 MB: other output"
+  else
+    echo "skipped sixteen jobs in 400 MB: the limit cannot be set"
+  fi
+
   # The workers run out of memory at nearly the same time: one line, one
-  # status.  Which comes first varies, so the run is repeated.
+  # status.  Which comes first varies, so the run is repeated; so does where
+  # memory runs out, in the C libraries (their allocation hook's line) or in
+  # the program's own allocations (the subcommand's line).
   for attempt in 1 2 3 4 5 6 7 8 9 10; do
     (ulimit -v 40000 && "$program" critical --jobs 2 --s 150 --m 100 --n 1000 0.05 0.01 \
       >"$work/out" 2>"$work/err")
     status=$?
     [ $status -eq 71 ] || { fail "out of memory: status $status"; break; }
-    [ "$(cat "$work/err")" = "gcrcrit: out of memory" ] ||
+    case "$(cat "$work/err")" in
+      "gcrcrit: out of memory" | "gcrcrit: critical: out of memory") ;;
+      *) false ;;
+    esac ||
       { fail "out of memory: standard error was: $(cat "$work/err")"; break; }
   done
 fi
