@@ -1,8 +1,9 @@
 #include "cli/command.h"
 
 #include <cerrno>
-#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <ostream>
@@ -39,7 +40,17 @@ int finish_writing(std::ostream& out, std::ostream& err, const std::string& pref
   return kWriteFailed;
 }
 
-constexpr auto kFlushInterval = std::chrono::milliseconds(250);
+// GCRCRIT_PROGRESS_DELAY: the seconds of work before the progress line
+// appears, a number from 0 (at once) up; the default where it is unset or not
+// such a number.
+double progress_delay() {
+  const char* text = std::getenv("GCRCRIT_PROGRESS_DELAY");
+  if (text == nullptr || *text == '\0') return kProgressDelay;
+  char* end = nullptr;
+  const double delay = std::strtod(text, &end);
+  if (*end != '\0' || !(delay >= 0.0) || !std::isfinite(delay)) return kProgressDelay;
+  return delay;
+}
 
 int out_of_memory(const Streams& streams, const std::string& prefix) {
   streams.err << prefix << "out of memory\n" << std::flush;
@@ -52,9 +63,8 @@ std::string row_note(const Point& point) {
 
 int compute_and_write(const Plan& plan, const Streams& streams, const std::string& prefix) {
   const std::unique_ptr<Writer> writer = make_writer(plan, streams.out);
-  Progress progress(streams.err, prefix, plan.points.size(), streams.progress);
+  Progress progress(streams.err, prefix, plan.points.size(), streams.progress, progress_delay());
   bool declined = false;
-  auto flushed_at = std::chrono::steady_clock::now();
   writer->begin();
   compute_in_order(
       plan.points.size(), plan.jobs, [&](std::size_t i) { return answer(plan, plan.points[i]); },
@@ -73,12 +83,9 @@ int compute_and_write(const Plan& plan, const Streams& streams, const std::strin
       },
       [&](std::size_t done) {
         progress.show(done);
-        // A long run shows its values as they come, not when a buffer fills.
-        const auto now = std::chrono::steady_clock::now();
-        if (now - flushed_at >= kFlushInterval) {
-          streams.out.flush();
-          flushed_at = now;
-        }
+        // The values done are out before the wait for the next one, so that
+        // a reader sees them as they come and a signal cannot lose them.
+        streams.out.flush();
       });
   progress.clear();
   writer->end();

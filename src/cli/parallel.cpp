@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -15,11 +16,14 @@
 
 #include "gcrcrit/largest_root.h"
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace gcrcrit::cli {
 namespace {
 
 constexpr auto kWaitingInterval = std::chrono::milliseconds(200);
-constexpr double kProgressDelay = 1.0;     // seconds before the line appears
 constexpr double kProgressRefresh = 0.25;  // seconds between refreshes
 
 struct Slot {
@@ -92,17 +96,16 @@ class OrderedWork {
     release_thread_caches();
   }
 
-  // Waits for value i, calling `waiting` now and then; rethrows its exception.
+  // Waits for value i, calling `waiting` before the wait and now and then
+  // during it; rethrows its exception.
   Answer wait_for(std::size_t i, const std::function<void(std::size_t)>& waiting) {
     std::unique_lock lock(mutex_);
-    while (!slots_[i].answer && !slots_[i].error) {
-      if (!ready_.wait_for(lock, kWaitingInterval, [&] {
-            return slots_[i].answer.has_value() || slots_[i].error != nullptr;
-          })) {
-        lock.unlock();
-        waiting(i);
-        lock.lock();
-      }
+    const auto ready = [&] { return slots_[i].answer.has_value() || slots_[i].error != nullptr; };
+    while (!ready()) {
+      lock.unlock();
+      waiting(i);
+      lock.lock();
+      ready_.wait_for(lock, kWaitingInterval, ready);
     }
     Slot slot = std::move(slots_[i]);
     slots_[i] = Slot{};
@@ -161,8 +164,8 @@ void compute_in_order(std::size_t count, unsigned jobs,
   if (jobs <= 1 || count <= 1) {
     const SharedJobs shared(jobs, 1);
     for (std::size_t i = 0; i < count; ++i) {
+      waiting(i);
       if (!take(i, compute(i))) break;
-      waiting(i + 1);
     }
     return;
   }
@@ -177,22 +180,40 @@ void compute_in_order(std::size_t count, unsigned jobs,
   }
   for (std::size_t i = 0; i < count; ++i) {
     if (!take(i, work.wait_for(i, waiting))) break;
-    waiting(i + 1);
   }
 }
 
-Progress::Progress(std::ostream& err, std::string label, std::size_t total, bool enabled)
+unsigned available_processors() {
+#ifdef __linux__
+  // A mask wider than cpu_set_t (more than 1024 processors) takes a larger set.
+  for (int size = CPU_SETSIZE; size <= (1 << 20); size *= 2) {
+    cpu_set_t* set = CPU_ALLOC(static_cast<std::size_t>(size));
+    if (set == nullptr) break;
+    const std::size_t bytes = CPU_ALLOC_SIZE(static_cast<std::size_t>(size));
+    const bool read = sched_getaffinity(0, bytes, set) == 0;
+    const int count = read ? CPU_COUNT_S(bytes, set) : 0;
+    CPU_FREE(set);
+    if (read) return static_cast<unsigned>(std::max(1, count));
+    if (errno != EINVAL) break;
+  }
+#endif
+  return std::max(1U, std::thread::hardware_concurrency());
+}
+
+Progress::Progress(std::ostream& err, std::string label, std::size_t total, bool enabled,
+                   double delay)
     : err_(err),
       label_(std::move(label)),
       total_(total),
       enabled_(enabled),
+      delay_(delay),
       started_(seconds_now()) {}
 
 void Progress::show(std::size_t done) {
   if (!enabled_ || done >= total_) return;
   const double now = seconds_now();
   const double elapsed = now - started_;
-  if (elapsed < kProgressDelay || now - shown_at_ < kProgressRefresh) return;
+  if (elapsed < delay_ || now - shown_at_ < kProgressRefresh) return;
   shown_at_ = now;
   std::string line = label_ + std::to_string(done) + " of " + std::to_string(total_) + " values";
   if (done > 0) {

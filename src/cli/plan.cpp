@@ -6,10 +6,10 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
-#include <thread>
 
 #include "cli/csv.h"
 #include "cli/number.h"
+#include "cli/parallel.h"
 #include "cli/quote.h"
 
 namespace gcrcrit::cli {
@@ -181,7 +181,7 @@ void read_settings(const Options& options, Plan& plan) {
   }
   if (options.digits)
     plan.digits = static_cast<int>(option_count("--digits", *options.digits, kMaximumDigits));
-  plan.jobs = std::max(1U, std::thread::hardware_concurrency());
+  plan.jobs = available_processors();
   if (options.jobs)
     plan.jobs = static_cast<unsigned>(option_count("--jobs", *options.jobs, kMaximumJobs));
   plan.verbose = options.verbose;
