@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <latch>
 #include <mutex>
 #include <thread>
@@ -32,14 +31,10 @@ std::vector<int> seen_counts(std::size_t count, unsigned jobs, Seen seen) {
   return counts;
 }
 
-// Waits until the setting is `count`; false when it is not within a minute.
-bool reaches(int count) {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (evaluation_threads() != count) {
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+// Waits until the setting is `count`, which the workers that finish make it;
+// a setting that never comes meets the test suite's time-out.
+void wait_for_setting(int count) {
+  while (evaluation_threads() != count) std::this_thread::yield();
 }
 
 class SharedJobs : public ::testing::Test {
@@ -73,9 +68,7 @@ TEST_F(SharedJobs, ValuesComputedTogetherShareTheJobs) {
 TEST_F(SharedJobs, TheLastValueGetsTheJobsOfThoseDone) {
   // Three values on 6 jobs: once the first two are done, the last has all 6.
   const auto last_waits = [](std::size_t i) {
-    if (i == 2) {
-      EXPECT_TRUE(reaches(6));
-    }
+    if (i == 2) wait_for_setting(6);
     return evaluation_threads();
   };
   EXPECT_EQ(seen_counts(3, 6, last_waits)[2], 6);

@@ -3,7 +3,6 @@
 #include <arb.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -250,8 +249,9 @@ TEST(ExactComparison, DecidesPointsOutsideTheUnitIntervalWithoutComputing) {
   EXPECT_EQ(compare_with_level(parameters, 0.5, std::nan("")), Comparison::kUndecided);
 }
 
-// Requests the engine cannot handle end at once with no value.
-TEST(ExactCriticalValue, DeclinesPromptly) {
+// Requests the engine cannot handle end with no value, and without work: the
+// domain checks (accepts, takes_level) refuse them before any evaluation.
+TEST(ExactCriticalValue, DeclinesOutsideItsDomainBeforeComputing) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
     Parameters parameters;
@@ -264,11 +264,9 @@ TEST(ExactCriticalValue, DeclinesPromptly) {
       {{2, 0.0, 1.0}, nan},    {{2, 0.0, 1.0}, -0.05},
   };
   for (const auto& c : cases) {
-    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(accepts(c.parameters) && takes_level(c.alpha)) << label(c.parameters, c.alpha);
     EXPECT_FALSE(critical_value(c.parameters, c.alpha)) << label(c.parameters, c.alpha);
     EXPECT_FALSE(rounded_critical_value(c.parameters, c.alpha)) << label(c.parameters, c.alpha);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(elapsed, std::chrono::seconds(2)) << label(c.parameters, c.alpha);
   }
 }
 

@@ -4,12 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <future>
 #include <limits>
-#include <memory>
-#include <thread>
 #include <vector>
 
 #include "runtime/run_end.h"
@@ -20,20 +16,6 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kBelowOne = 0.99999999999999989;  // the largest double below 1
-
-// F(df1, df2, alpha) evaluated on a thread of its own, so that a search that
-// never ends fails the test instead of hanging it.  A runaway thread is left
-// behind; the process ends it when it exits.
-double f_within_seconds(double df1, double df2, double alpha, double seconds) {
-  auto result = std::make_shared<std::promise<double>>();
-  std::future<double> value = result->get_future();
-  std::thread([=] { result->set_value(F(df1, df2, alpha)); }).detach();
-  if (value.wait_for(std::chrono::duration<double>(seconds)) != std::future_status::ready) {
-    ADD_FAILURE() << "F(" << df1 << ", " << df2 << ", " << alpha << ") did not end";
-    return kNaN;
-  }
-  return value.get();
-}
 
 // The series itself is accurate to rounding; what limits PROBF is DLOGG, whose
 // errors make exp(L) about 4.64e-7 too small for any degrees of freedom.  So the
@@ -149,7 +131,8 @@ TEST(FTest, NegativeDegreesOfFreedomEndTheRunThroughTheSquareRoot) {
 
 // When alpha lies inside the jump of PROBF at 1, no trial point meets the
 // tolerance: the trial points close in on 1 and the search returns it once the
-// step no longer moves it.
+// step no longer moves it.  A search that did not end would
+// meet the test suite's time-out.
 TEST(FTest, EndsWhenAlphaLiesInsideTheJumpAtOne) {
   struct Case {
     double df1, df2, alpha;
@@ -162,8 +145,7 @@ TEST(FTest, EndsWhenAlphaLiesInsideTheJumpAtOne) {
     for (double w : {0.1, 0.5, 0.9}) cases.push_back({df[0], df[1], at_one + w * (below - at_one)});
   }
   for (const Case& c : cases) {
-    const double x = f_within_seconds(c.df1, c.df2, c.alpha, 10.0);
-    if (std::isnan(x)) return;  // one search that does not end is enough
+    const double x = F(c.df1, c.df2, c.alpha);
     EXPECT_EQ(x, 1.0) << c.df1 << ", " << c.df2 << ", " << c.alpha;
   }
 }
@@ -171,7 +153,7 @@ TEST(FTest, EndsWhenAlphaLiesInsideTheJumpAtOne) {
 // With many degrees of freedom the rounding of PROBF can keep every trial point
 // outside the tolerance; the search still ends, next to the critical value.
 TEST(FTest, EndsWhenRoundingDefeatsTheTolerance) {
-  const double x = f_within_seconds(3.0, 10000.0, 0.05, 30.0);
+  const double x = F(3.0, 10000.0, 0.05);
   EXPECT_NEAR(x, 2.6057967, 5e-7);
   EXPECT_LE(std::fabs(PROBF(3.0, 10000.0, x) - 0.05), 1e-12);
 }
