@@ -1,5 +1,6 @@
-# GCRCRIT_PYTHON: build the Python package.  By default it is on when pybind11
-# and a Python 3 with numpy and its development files are found.
+# GCRCRIT_PYTHON: build the Python package (AUTO, ON or OFF, as
+# cmake/gcrcrit_components.cmake describes): pybind11 and a Python 3 with
+# numpy and its development files.
 #
 # The interpreter is the first python3 on PATH that imports numpy, so that a
 # pyenv or other python3 without the distribution's packages, earlier on PATH,
@@ -14,22 +15,30 @@ function(gcrcrit_python_imports_numpy result candidate)
   endif()
 endfunction()
 
-if(NOT DEFINED Python_EXECUTABLE)
-  find_program(GCRCRIT_PYTHON_INTERPRETER NAMES python3
-               VALIDATOR gcrcrit_python_imports_numpy
-               DOC "The Python interpreter the package is built for")
-  if(GCRCRIT_PYTHON_INTERPRETER)
-    set(Python_EXECUTABLE ${GCRCRIT_PYTHON_INTERPRETER})
+gcrcrit_component_option(GCRCRIT_PYTHON "Build the Python package (pybind11, Python 3 with numpy)")
+set(gcrcrit_python_missing "")
+if(GCRCRIT_PYTHON)
+  if(NOT DEFINED Python_EXECUTABLE)
+    find_program(GCRCRIT_PYTHON_INTERPRETER NAMES python3
+                 VALIDATOR gcrcrit_python_imports_numpy
+                 DOC "The Python interpreter the package is built for")
+    if(GCRCRIT_PYTHON_INTERPRETER)
+      set(Python_EXECUTABLE ${GCRCRIT_PYTHON_INTERPRETER})
+    endif()
+  endif()
+  if(NOT DEFINED Python_EXECUTABLE)
+    list(APPEND gcrcrit_python_missing "no python3 on PATH imports numpy")
+  else()
+    find_package(Python 3.8 QUIET COMPONENTS Interpreter Development.Module)
+    find_package(pybind11 2.6 CONFIG QUIET)
+    if(NOT Python_FOUND)
+      list(APPEND gcrcrit_python_missing
+           "the development files of ${Python_EXECUTABLE} are not found")
+    endif()
+    if(NOT pybind11_FOUND)
+      list(APPEND gcrcrit_python_missing "pybind11 is not found")
+    endif()
   endif()
 endif()
-
-set(gcrcrit_python_default OFF)
-if(NOT DEFINED GCRCRIT_PYTHON AND DEFINED Python_EXECUTABLE)
-  find_package(Python 3.8 QUIET COMPONENTS Interpreter Development.Module)
-  find_package(pybind11 2.6 CONFIG QUIET)
-  if(Python_FOUND AND pybind11_FOUND)
-    set(gcrcrit_python_default ON)
-  endif()
-endif()
-option(GCRCRIT_PYTHON "Build the Python package (pybind11, Python 3 with numpy)"
-       ${gcrcrit_python_default})
+gcrcrit_choose_component(GCRCRIT_PYTHON GCRCRIT_WITH_PYTHON "Python package"
+                         "${gcrcrit_python_missing}" "pybind11-dev, python3-dev and python3-numpy")

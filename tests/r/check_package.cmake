@@ -5,6 +5,12 @@
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(ENV{PKG_CONFIG_PATH} ${PKG_CONFIG_PATH})
+# A locale that every Debian has (C.UTF-8, from libc-bin): with one that is
+# not installed, such as a LANG inherited from another machine, R warns that
+# Sys.setlocale cannot be honored and the check is not clean.
+set(ENV{LANG} C.UTF-8)
+set(ENV{LC_ALL} C.UTF-8)
+unset(ENV{LANGUAGE})
 set(ENV{GCRCRIT_LIBRARY_VALUES} ${LIBRARY_VALUES})
 
 execute_process(COMMAND ${R} CMD build --no-build-vignettes --no-manual ${PACKAGE}
