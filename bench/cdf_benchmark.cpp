@@ -11,6 +11,11 @@
 //    precision for s (8 s + 96 bits in whole limbs), with the distribution made
 //    once per parameter set, as within one request;
 //  - Double/s:N: DoublePrecisionDistribution::evaluate, likewise;
+//  - DoubleDouble/s:N: FastDistribution::evaluate (the certified double-double
+//    evaluator, s <= 10), likewise, its constants made before timing as
+//    within one request; the counters answered (the share of points it
+//    enclosed at all) and median_bits (the correct bits of its balls, where
+//    the size check needs at most 24);
 //  - Request/s:N: exact::distribution, a whole call (60 correct bits, the
 //    normalising constant included).
 // The counter per_point is the time of one point, in seconds.  The double-precision figures carry
@@ -35,6 +40,7 @@
 #include "exact/distribution.h"
 #include "exact/double_precision.h"
 #include "exact/exact.h"
+#include "exact/fast_distribution.h"
 
 namespace {
 
@@ -115,6 +121,31 @@ void double_precision(benchmark::State& state, const std::vector<Point>& points)
   state.counters["median_rel_error"] = errors[errors.size() / 2];
   state.counters["wrong_digits"] =
       static_cast<double>(errors.end() - std::upper_bound(errors.begin(), errors.end(), 1.0e-5));
+  count_points(state, points.size());
+}
+
+void double_double(benchmark::State& state, const std::vector<Point>& points) {
+  std::vector<std::unique_ptr<gcrcrit::exact::LargestRootDistribution>> exact;
+  std::vector<gcrcrit::exact::FastDistribution> distributions;
+  std::vector<double> bits;
+  gcrcrit::exact::Ball probability;
+  for (const Point& point : points) {
+    exact.push_back(std::make_unique<gcrcrit::exact::LargestRootDistribution>(
+        point.parameters.s, point.parameters.m, point.parameters.n));
+    distributions.emplace_back(point.parameters);
+    const bool answered = distributions.back().evaluate(probability, point.x, *exact.back());
+    bits.push_back(answered ? static_cast<double>(arb_rel_accuracy_bits(probability)) : 0.0);
+  }
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      benchmark::DoNotOptimize(distributions[i].evaluate(probability, points[i].x, *exact[i]));
+    }
+  }
+  std::sort(bits.begin(), bits.end());
+  state.counters["answered"] =
+      static_cast<double>(bits.end() - std::upper_bound(bits.begin(), bits.end(), 0.0)) /
+      static_cast<double>(bits.size());
+  state.counters["median_bits"] = bits[bits.size() / 2];
   count_points(state, points.size());
 }
 
@@ -228,6 +259,10 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("Request" + suffix).c_str(), whole_request, points)
         ->Unit(benchmark::kMicrosecond);
+    if (s <= gcrcrit::exact::kMaximumFastRoots) {
+      benchmark::RegisterBenchmark(("DoubleDouble" + suffix).c_str(), double_double, points)
+          ->Unit(benchmark::kMicrosecond);
+    }
   }
   register_primitives();
   benchmark::Initialize(&argc, argv);

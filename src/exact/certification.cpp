@@ -115,7 +115,7 @@ Evaluator::Evaluator(const Parameters& parameters, const Limits& limits)
       precision_ceiling_(limits.precision_ceiling) {
   maximum_prec_ = within_ceiling(precision_cap(base_prec_, 0));
   distribution_.reserve_precision(base_prec_);
-  if (FastDistribution::accepts(parameters)) fast_.emplace(parameters);
+  if (limits.double_double && FastDistribution::accepts(parameters)) fast_.emplace(parameters);
 }
 
 bool Evaluator::set_fast_only(bool fast_only) {

@@ -63,6 +63,10 @@ struct Limits {
   // A precision cap below the engine's own, at least one limb (none: the
   // engine's cap, raised for levels and tails as they need).
   std::optional<slong> precision_ceiling;
+  // Whether questions about few roots go first to the double-double
+  // evaluator; off, every question takes the Arb evaluation (for tests that
+  // compare the two).
+  bool double_double = true;
 };
 
 class Evaluator {

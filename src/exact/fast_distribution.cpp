@@ -50,12 +50,13 @@ std::optional<DoubleBall> positive_series(double p, double q, double z, long& te
   for (long k = 0; k < kMaximumSeriesTerms; ++k) {
     const double shift = static_cast<double>(k);
     term = dd_div(dd_mul(dd_mul(term, z), p + shift), q + shift);
-    const double next_ratio = z * (p + shift + 1.0) / (q + shift + 1.0);
-    const double rho = std::fmax(next_ratio, z) * (1.0 + kMargin);
-    if (rho < 1.0) {
+    // The rest bound is at least the term: no cut while the term is above it.
+    if (term.hi <= kCutRatio * sum.hi) {
+      const double next_ratio = z * (p + shift + 1.0) / (q + shift + 1.0);
+      const double rho = (next_ratio > z ? next_ratio : z) * (1.0 + kMargin);
       const double below = (1.0 - rho) * (1.0 - kMargin);
       const double rest = term.hi * (1.0 + kMargin) / below * (1.0 + kMargin);
-      if (rest <= kCutRatio * sum.hi) {
+      if (rho < 1.0 && rest <= kCutRatio * sum.hi) {
         terms += k + 1;
         const double summed = static_cast<double>(k + 1);
         const double error = 20.0 * summed * kUnitRoundoffSquared * sum.hi * (1.0 + kMargin);

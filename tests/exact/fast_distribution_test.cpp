@@ -1,6 +1,7 @@
 // The double-double evaluator: its balls hold P(x) (from the Arb evaluator at
 // high precision) over the range it takes, they are narrow enough to decide
-// the questions it is meant for, and it falls back where it must.
+// the questions it is meant for, it falls back where it must, and the
+// evaluator's answers are those of the Arb evaluation alone.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <random>
 
 #include "exact/ball.h"
+#include "exact/certification.h"
 #include "exact/distribution.h"
 #include "exact/double_double.h"
 #include "exact/exact.h"
@@ -15,6 +17,62 @@
 
 namespace gcrcrit::exact {
 namespace {
+
+// The exact value of a double-double midpoint, and whether the ball holds
+// `exact`.
+bool holds(const DoubleBall& ball, const Ball& exact) {
+  Ball value, low;
+  arb_set_d(value, ball.mid().hi);
+  arb_set_d(low, ball.mid().lo);
+  arb_add(value, value, low, ARF_PREC_EXACT);
+  mag_set_d(arb_radref(value.get()), ball.rad());
+  return arb_contains(value, exact) != 0;
+}
+
+// Every operation of a ball holds the exact result of its midpoints (and of
+// points at its radius), for operands of wide exponents and signs whose
+// low parts are full: the bounds of double_double.h, checked in Arb.
+TEST(DoubleBall, EachOperationHoldsTheExactResult) {
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  std::uniform_int_distribution<int> exponent(-300, 300);
+  const auto operand = [&](Ball& exact) {
+    const double hi = std::ldexp(unit(random), exponent(random));
+    const double lo = hi * 0x1p-54 * unit(random);
+    const Dd sum = two_sum(hi, lo);  // a normalised pair
+    const double radius = std::fabs(sum.hi) * 0x1p-90 * std::fabs(unit(random));
+    // The exact point at the far end of the radius.
+    Ball part;
+    arb_set_d(exact, sum.hi);
+    arb_set_d(part, sum.lo);
+    arb_add(exact, exact, part, ARF_PREC_EXACT);
+    arb_set_d(part, radius);
+    arb_add(exact, exact, part, ARF_PREC_EXACT);
+    return DoubleBall(sum, radius);
+  };
+  constexpr slong kPrec = 4096;
+  for (int trial = 0; trial < 2000; ++trial) {
+    Ball a_exact, b_exact, result;
+    const DoubleBall a = operand(a_exact), b = operand(b_exact);
+    const double d = b.hi();
+    Ball d_exact;
+    arb_set_d(d_exact, d);
+    arb_add(result, a_exact, b_exact, kPrec);
+    EXPECT_TRUE(holds(a + b, result)) << "sum " << trial;
+    arb_sub(result, a_exact, b_exact, kPrec);
+    EXPECT_TRUE(holds(a - b, result)) << "difference " << trial;
+    arb_mul(result, a_exact, b_exact, kPrec);
+    EXPECT_TRUE(holds(a * b, result)) << "product " << trial;
+    arb_div(result, a_exact, b_exact, kPrec);
+    EXPECT_TRUE(holds(a / b, result)) << "quotient " << trial;
+    arb_add(result, a_exact, d_exact, kPrec);
+    EXPECT_TRUE(holds(a + d, result)) << "sum with a double " << trial;
+    arb_mul(result, a_exact, d_exact, kPrec);
+    EXPECT_TRUE(holds(a * d, result)) << "product with a double " << trial;
+    arb_div(result, a_exact, d_exact, kPrec);
+    EXPECT_TRUE(holds(a / d, result)) << "quotient by a double " << trial;
+  }
+}
 
 // P(x) by the Arb evaluator, far narrower than any double-double ball.
 void reference_probability(Ball& probability, const Parameters& p, double x) {
@@ -25,17 +83,20 @@ void reference_probability(Ball& probability, const Parameters& p, double x) {
   ASSERT_GE(arb_rel_accuracy_bits(probability), 200);
 }
 
+Parameters random_parameters(std::mt19937_64& random) {
+  std::uniform_int_distribution<int> roots(1, kMaximumFastRoots), halves(-1, 50);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  return {roots(random), halves(random) / 2.0, std::round(std::pow(10.0, 4.0 * unit(random)))};
+}
+
 TEST(FastDistribution, HoldsTheArbValueAtRandomPoints) {
   std::mt19937_64 random(29);
-  std::uniform_int_distribution<int> roots(1, kMaximumFastRoots), halves(-1, 50);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   int decided = 0;
   for (int trial = 0; trial < 300; ++trial) {
-    const Parameters p{roots(random), halves(random) / 2.0,
-                       std::round(std::pow(10.0, 4.0 * unit(random)))};
+    const Parameters p = random_parameters(random);
     // Points from the far lower tail to next to 1, in the logit.
-    const double t = -12.0 + 24.0 * unit(random);
-    const double x = 1.0 / (1.0 + std::exp(-t));
+    const double x = 1.0 / (1.0 + std::exp(12.0 - 24.0 * unit(random)));
     LargestRootDistribution exact(p.s, p.m, p.n);
     FastDistribution fast(p);
     Ball probability, reference;
@@ -48,6 +109,108 @@ TEST(FastDistribution, HoldsTheArbValueAtRandomPoints) {
   }
   // Most points give the two dozen bits a size check needs.
   EXPECT_GT(decided, 200);
+}
+
+struct Boundary {
+  const char* label;
+  Parameters parameters;
+  double x;
+};
+
+// Where the fast path cannot answer it says so (outside its domain, at the
+// edge of the double range, a long series, the Pfaffian's loss past
+// double-double's bits), and the evaluator's comparison is the Arb one.
+TEST(FastDistribution, FallsBackToTheArbEvaluation) {
+  const Boundary boundaries[] = {
+      {"shape not a multiple of 2^-10", {3, 0.05, 10.0}, 0.5},
+      {"more roots than the fast path takes", {11, 0.0, 10.0}, 0.9},
+      {"x at the bottom of the double range", {3, 0.0, 10.0}, 1.0e-300},
+      {"x within 2^-45 of 1", {3, 0.0, 10.0}, 1.0 - 0x1p-45},
+      {"a series of some 10^6 terms", {2, 0.0, 1.0e6}, 0.3},
+      {"the Pfaffian's loss in the far lower tail", {7, 4.5, 4.0}, 2.10564e-05},
+  };
+  for (const auto& boundary : boundaries) {
+    const Parameters& p = boundary.parameters;
+    bool answered = false;
+    if (FastDistribution::accepts(p)) {
+      LargestRootDistribution exact(p.s, p.m, p.n);
+      FastDistribution fast(p);
+      Ball probability;
+      answered = fast.evaluate(probability, boundary.x, exact) &&
+                 arb_rel_accuracy_bits(probability) > 0;
+    }
+    EXPECT_FALSE(answered) << boundary.label;
+    // A level just above the true P, which the Arb evaluation decides.
+    Ball reference, level, point;
+    LargestRootDistribution exact(p.s, p.m, p.n);
+    arb_set_d(point, boundary.x);
+    ASSERT_TRUE(exact.evaluate(reference, point, 1024, 1.0e13)) << boundary.label;
+    arb_mul_2exp_si(level, reference, -40);
+    arb_add(level, level, reference, 1024);
+    Evaluator evaluator(p);
+    Limits arb_only;
+    arb_only.double_double = false;
+    Evaluator reference_evaluator(p, arb_only);
+    EXPECT_EQ(evaluator.compare(point, level), reference_evaluator.compare(point, level))
+        << boundary.label;
+  }
+}
+
+// The answers of the evaluator with the fast path are those of the Arb
+// evaluation alone, at points and levels on both sides and next to the
+// level (where the fast ball straddles it and the Arb evaluation decides);
+// in the fast-only mode the undecided ones stay undecided.
+TEST(FastDistribution, GivesTheAnswersOfTheArbEvaluation) {
+  std::mt19937_64 random(31);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  int fast_decided = 0, fast_undecided = 0;
+  for (int trial = 0; trial < 150; ++trial) {
+    const Parameters p = random_parameters(random);
+    const double alpha = unit(random) < 0.5 ? 0.05 : 0.01;
+    const auto critical = critical_value(p, alpha);
+    ASSERT_TRUE(critical) << trial;
+    Ball level;
+    set_level(level, alpha);
+    // A decimal point off the critical value by up to 10^-2 (or exactly at
+    // the double nearest the root).
+    const double offset = trial % 5 == 0 ? 0.0 : (unit(random) - 0.5) * 0.02;
+    Ball point;
+    if (offset == 0.0) {
+      arb_set_d(point, *critical);
+    } else {
+      set_decimal(point, std::llround((*critical + offset) * 1.0e7), 7);
+    }
+    Limits arb_only;
+    arb_only.double_double = false;
+    Evaluator fast(p), reference(p, arb_only), fast_only(p);
+    fast.resolve_level(alpha);
+    reference.resolve_level(alpha);
+    fast_only.resolve_level(alpha);
+    ASSERT_TRUE(fast_only.set_fast_only(true));
+    const Comparison expected = reference.compare(point, level);
+    EXPECT_EQ(fast.compare(point, level), expected) << trial;
+    const Comparison alone = fast_only.compare(point, level);
+    if (alone == Comparison::kUndecided) {
+      ++fast_undecided;
+    } else {
+      EXPECT_EQ(alone, expected) << trial;
+      ++fast_decided;
+    }
+  }
+  EXPECT_GT(fast_decided, 100);
+  EXPECT_GT(fast_undecided, 0);  // at least the points at the root
+}
+
+// The fast path's work is charged: a budget it overruns declines.
+TEST(FastDistribution, ChargesItsWork) {
+  Limits tiny;
+  tiny.work_budget = 100.0;
+  Evaluator evaluator({3, 1.0, 10.0}, tiny);
+  Ball point, level;
+  arb_set_d(point, 0.5);
+  set_level(level, 0.05);
+  EXPECT_EQ(evaluator.compare(point, level), Comparison::kUndecided);
+  EXPECT_TRUE(evaluator.exhausted());
 }
 
 }  // namespace
