@@ -68,6 +68,7 @@
 //   before it ends.  One evaluation for s of 48 and more can also be shared
 //   among threads (set_evaluation_threads), with the same results.
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -85,7 +86,11 @@ enum class Status : std::uint8_t {
   kCertified,     // the value is proven
   kBeyondDomain,  // valid parameters beyond what the engine handles
   kBudgetSpent,   // the work budget ran out before the value was proven
+  kCancelled,     // the caller stopped the value before it was proven
+  kInvalid,       // a parameter or argument outside its domain (evaluator.h)
+  kUnsupported,   // a question the law's engine does not answer (evaluator.h)
 };
+inline constexpr std::size_t kStatusCount = 6;
 
 // One line of text for a status, for diagnostics ("work budget spent ...").
 const char* describe(Status status);

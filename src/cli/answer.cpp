@@ -104,6 +104,12 @@ const char* status_token(Status status) {
       return "beyond-domain";
     case Status::kBudgetSpent:
       return "budget-spent";
+    case Status::kCancelled:
+      return "cancelled";
+    case Status::kInvalid:
+      return "invalid";
+    case Status::kUnsupported:
+      return "unsupported";
   }
   return "declined";
 }

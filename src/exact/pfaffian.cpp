@@ -160,6 +160,7 @@ class UpdateCrew {
 constexpr slong kThreadedOrder = 48;
 
 std::atomic<int> configured_threads{1};
+thread_local const std::atomic<int>* scoped_threads = nullptr;
 
 // The bits an elimination has lost, read from its pivots: a pivot keeps
 // prec - lost_k correct bits, and lost_k grows from step to step by nearly
@@ -282,7 +283,19 @@ void set_pfaffian_threads(int count) {
 }
 
 int pfaffian_threads() {
+  if (scoped_threads != nullptr) {
+    return std::clamp(scoped_threads->load(), 1, kMaximumPfaffianThreads);
+  }
   return configured_threads;
+}
+
+PfaffianThreadsScope::PfaffianThreadsScope(const std::atomic<int>& count)
+    : previous_(scoped_threads) {
+  scoped_threads = &count;
+}
+
+PfaffianThreadsScope::~PfaffianThreadsScope() {
+  scoped_threads = previous_;
 }
 
 std::optional<slong> pfaffian(Ball& result, BallMatrix& storage, slong order, slong prec) {

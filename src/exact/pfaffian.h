@@ -30,6 +30,7 @@
 // Pfaffian of the whole matrix is Pf(A) times the last entry left, its Schur
 // complement of order 2.  Both cost an elimination of order n + 2.
 
+#include <atomic>
 #include <optional>
 
 #include "exact/ball.h"
@@ -54,5 +55,21 @@ std::optional<slong> bordered_pfaffian(Ball& inner, Ball& bordered, BallMatrix& 
 inline constexpr int kMaximumPfaffianThreads = 64;
 void set_pfaffian_threads(int count);
 int pfaffian_threads();
+
+// While it lives, the calling thread's eliminations take their thread count
+// from `count` (read at each elimination, clamped to 1 to
+// kMaximumPfaffianThreads) in place of the process's setting, so that a batch
+// can divide its threads among its points without changing what other
+// callers get.  `count` must outlive the scope; scopes nest on one thread.
+class PfaffianThreadsScope {
+ public:
+  explicit PfaffianThreadsScope(const std::atomic<int>& count);
+  ~PfaffianThreadsScope();
+  PfaffianThreadsScope(const PfaffianThreadsScope&) = delete;
+  PfaffianThreadsScope& operator=(const PfaffianThreadsScope&) = delete;
+
+ private:
+  const std::atomic<int>* previous_;
+};
 
 }  // namespace gcrcrit::exact

@@ -8,7 +8,6 @@
 #include <flint/fmpz.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -19,6 +18,7 @@
 #include "exact/pfaffian.h"
 #include "exact/precision.h"
 #include "exact/quantities.h"
+#include "library/shown.h"
 
 namespace gcrcrit {
 namespace {
@@ -26,12 +26,7 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-// The shortest text that reads back as the same double.
-std::string shown(double value) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
-}
+using library::shown;
 
 std::string shown(std::int64_t value) {
   return std::to_string(value);
@@ -328,6 +323,12 @@ const char* describe(Status status) {
              "1e15)";
     case Status::kBudgetSpent:
       return "not certified within the work budget of the exact engine";
+    case Status::kCancelled:
+      return "stopped by the caller before it was certified";
+    case Status::kInvalid:
+      return "a parameter or the argument outside its domain";
+    case Status::kUnsupported:
+      return "a question the engine of the law does not answer";
   }
   return "unknown status";
 }

@@ -1,0 +1,259 @@
+#pragma once
+// Certified values of a law for a batch of points.
+//
+// SYNOPSIS
+//   #include <gcrcrit/evaluator.h>
+//   const double s[] = {3}, m[] = {-0.5}, n[] = {16}, x[] = {0.3, 0.4, 0.5};
+//   gcrcrit::Points points{"", {s, m, n}, x};           // (s, m, n) broadcast
+//   gcrcrit::Question sf{gcrcrit::Function::kProbability, false, false};
+//   double p[3];
+//   gcrcrit::evaluate_into(gcrcrit::largest_root_law(), sf, points, {}, {.values = p});
+//
+// DESCRIPTION
+//   A law is described once (Law): its name, its parameters with their
+//   domains, the other forms its parameters may be given in, the open
+//   interval of its support, the questions it answers and its engine, the
+//   function that certifies one point.  laws() lists the laws of the
+//   library, so that an interface can build its options, classes or
+//   functions from their descriptions; largest_root_law() is the largest
+//   root of largest_root.h.
+//
+//   A question takes the forms of R's d/p/q functions: the density (or its
+//   logarithm), the probability of the lower tail P(X <= x) or of the upper
+//   tail P(X > x) (or its logarithm), and the quantile of a level of either
+//   tail (or of its logarithm).  evaluate asks it at every point of a batch:
+//   each parameter column and the arguments hold one value (the same for
+//   every point) or one value a point, and every point gets its certified
+//   enclosure and a status.
+//
+//   The ends of the support and the levels are settled here for every law,
+//   before its engine is asked:
+//    - x at or beyond the ends of the support: the lower tail is exactly 0
+//      below (1 above), the upper tail its complement, the density 0, and
+//      their logarithms -infinity or 0;
+//    - a level of 0 or 1 (a log level of -infinity or 0): the end of the
+//      support on its side;
+//    - x NaN, a level outside [0, 1] or NaN, a log level above 0 or NaN,
+//      a parameter outside its domain: the point is invalid.
+//
+// STATUSES
+//   Status::kCertified   the enclosure is proven;
+//   kBeyondDomain        valid parameters beyond what the engine handles;
+//   kBudgetSpent         the engine's work budget ran out first;
+//   kUnsupported         the law's engine does not answer this question;
+//   kInvalid             a parameter or the argument lies outside its domain;
+//                        the point's message names the parameter and value;
+//   kCancelled           the batch was stopped before the point was done.
+//   Every status but kCertified comes with NaN values.  With the error
+//   policy ErrorPolicy::kThrow, evaluate throws InvalidArgument with the
+//   message of the first invalid point in the batch's order, before any point
+//   is computed.  A batch that cannot be formed (columns whose lengths do not
+//   broadcast, a form the law does not have, output arrays of another length)
+//   throws InvalidArgument under either policy.
+//
+// THREADS
+//   A batch runs on Options::threads threads (by default one for each CPU
+//   that the process may run on).  Where the system refuses a thread, the
+//   batch goes on with those it granted, on the calling thread if none.
+//   Threads left without a point of their own (fewer points than threads,
+//   or the last few points) share the evaluations of the others, for laws
+//   whose engine can divide one evaluation (the largest root for s of 48 and
+//   more); this overrides set_evaluation_threads within the batch alone.
+//   Every value is the same bits for every thread count, and the same bits as
+//   the law's engine gives for the point alone (for the largest root:
+//   LargestRoot::certified).  evaluate is re-entrant: many threads may run
+//   batches at once.
+//
+// PROGRESS AND CANCELLING
+//   Options::progress, when given, is called on the calling thread with the
+//   points handed on so far and the total: after each point, and every
+//   Options::progress_interval while the batch waits for one.  When it
+//   returns false the batch stops: no point after those handed on is handed
+//   on.  A given callback also keeps the calling thread free to call it while
+//   points compute (on one thread or more).  An exception from the callback,
+//   the sink or an engine stops the batch and propagates from evaluate.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gcrcrit/largest_root.h"
+
+namespace gcrcrit {
+
+// The three functions of a law, as R's d, p and q.
+enum class Function : std::uint8_t {
+  kDensity,      // the density at x
+  kProbability,  // P(X <= x), or P(X > x) for the upper tail
+  kQuantile,     // the x at which the probability of the tail is the level
+};
+
+struct Question {
+  Function function = Function::kProbability;
+  // The lower tail P(X <= x); false for the upper tail P(X > x).  The
+  // density has no tail.
+  bool lower_tail = true;
+  // Probabilities and quantile levels as their natural logarithms; for the
+  // density, its logarithm.
+  bool log = false;
+};
+
+// The domain of a parameter: an integer or a real number between `lower` and
+// `upper` (either of them infinite for none; a value is always finite).
+// Integers go up to 2^53, the largest range in which every one is a double.
+struct Domain {
+  bool integer = false;
+  double lower = -std::numeric_limits<double>::infinity();
+  bool lower_closed = false;
+  double upper = std::numeric_limits<double>::infinity();
+  bool upper_closed = false;
+};
+
+struct Parameter {
+  std::string_view name;     // as the interfaces spell it ("s", "m", "n")
+  std::string_view meaning;  // one line for help texts
+  Domain domain;
+  std::optional<double> default_value;  // none: the parameter must be given
+};
+
+struct Law;
+
+// Another way to give a law's parameters (a design, a canonical correlation):
+// its own parameters, validated as the law's are, and the function that forms
+// the law's parameters from them (`law` has as many places as the law has
+// parameters).  It throws InvalidArgument, naming the parameter and the
+// value, where valid values do not form a law together (e < p in a design).
+struct ParameterForm {
+  std::string_view name;
+  std::string_view meaning;
+  std::vector<Parameter> parameters;
+  void (*to_law)(std::span<const double> form, std::span<double> law);
+};
+
+// The questions a law's engine answers.
+struct Quantities {
+  bool density = false;
+  bool probability = false;
+  bool quantile = false;
+  bool quantile_of_log = false;  // quantiles of levels given by their logarithm
+};
+
+// One point for an engine: the law's parameters, already in their domains,
+// and an argument x strictly inside the support, or a level strictly inside
+// (0, 1) (a log level strictly below 0).  `digits` is the number of
+// significant digits wanted, 0 for a full double.
+struct EngineRequest {
+  std::span<const double> parameters;
+  Question question;
+  double argument;
+  int digits;
+};
+
+// The certified value of one point.  A status other than kCertified, with NaN
+// values, where it declines; InvalidArgument where its parameters do not form
+// a law after all.  It must be re-entrant.
+using Engine = Certified (*)(const EngineRequest& request);
+
+struct Law {
+  std::string_view name;     // "largest_root"
+  std::string_view meaning;  // one line for help texts
+  std::vector<Parameter> parameters;
+  std::vector<ParameterForm> forms;  // other ways to give the parameters
+  double support_lower;              // the support is the open interval between
+  double support_upper;
+  std::string_view argument = "x";
+  Quantities quantities;
+  Engine engine;
+
+  // The form of that name, or nullptr; the empty name is none.
+  const ParameterForm* form(std::string_view form_name) const;
+};
+
+// The laws of the library, in a fixed order.
+std::span<const Law* const> laws();
+// The law of that name, or nullptr.
+const Law* find_law(std::string_view name);
+// Roy's largest root theta_1 for (s, m, n), with the forms "design" (p, q, e)
+// and "cca" (p, q, observations) of LargestRoot::from_design and from_cca.
+const Law& largest_root_law();
+
+// The points of a batch: one column for each parameter of the chosen form
+// (the law's own when `form` is empty), and the arguments (x, or the levels
+// of a quantile).  Each column holds 1 value, for every point, or N; the
+// batch has N points (0 when a column is empty).
+struct Points {
+  std::string_view form{};
+  std::vector<std::span<const double>> parameters{};
+  std::span<const double> arguments{};
+};
+
+enum class ErrorPolicy : std::uint8_t {
+  kStatus,  // an invalid point gets Status::kInvalid and its message
+  kThrow,   // the first invalid point throws InvalidArgument
+};
+
+inline constexpr int kMaximumBatchThreads = 1024;
+inline constexpr int kMaximumDigits = 15;
+
+struct Options {
+  // Threads for the batch, from 1 to kMaximumBatchThreads; 0 for one a CPU
+  // the process may run on (its affinity mask).
+  int threads = 0;
+  ErrorPolicy errors = ErrorPolicy::kStatus;
+  // Significant digits wanted, from 1 to kMaximumDigits, or 0 for a full
+  // double.  Every value is certified to a full double today.
+  int digits = 0;
+  std::function<bool(std::size_t done, std::size_t total)> progress{};
+  std::chrono::milliseconds progress_interval{100};
+};
+
+// One point's answer.  `message` names the parameter or argument and its
+// value for Status::kInvalid, and is empty otherwise.
+struct PointResult {
+  Certified value{};
+  std::string message{};
+};
+
+// What a batch did: its points, how many were handed on (all of them unless
+// it was stopped), how many of those had each status, and the message of the
+// first invalid one.
+struct Summary {
+  std::size_t size = 0;
+  std::size_t delivered = 0;
+  std::vector<std::size_t> by_status;  // indexed by Status
+  std::string first_invalid;
+
+  bool stopped() const { return delivered < size; }
+  std::size_t count(Status status) const;
+};
+
+// Hands on the points in order, point i as soon as it and every point before
+// it are done, on the calling thread; returning false stops the batch.
+using Sink = std::function<bool(std::size_t index, const PointResult& point)>;
+
+// The number of CPUs the calling thread may run on (at least 1).
+int available_cpus();
+
+Summary evaluate(const Law& law, const Question& question, const Points& points,
+                 const Options& options, const Sink& sink);
+
+// Arrays to fill, each empty (not wanted) or of the batch's length.  Points
+// that a stop left undone get NaN and Status::kCancelled.
+struct Outputs {
+  std::span<double> values{};
+  std::span<double> lower{};
+  std::span<double> upper{};
+  std::span<Status> statuses{};
+};
+
+Summary evaluate_into(const Law& law, const Question& question, const Points& points,
+                      const Options& options, const Outputs& outputs);
+
+}  // namespace gcrcrit

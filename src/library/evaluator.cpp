@@ -1,0 +1,373 @@
+// The evaluator: a law's question at a batch of points, with the domains of
+// the parameters, the ends of the support and the levels settled here once
+// for every law, and the points computed on the batch's threads.
+
+#include "gcrcrit/evaluator.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <thread>
+#include <variant>
+
+#include "library/ordered_pool.h"
+#include "library/shown.h"
+
+namespace gcrcrit {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// Beyond 2^53 not every integer is a double: a double there may stand for
+// another integer than the caller's.
+constexpr double kLargestInteger = 9007199254740992.0;
+
+using library::shown;
+
+[[noreturn]] void reject(const std::string& message) {
+  throw InvalidArgument(message);
+}
+
+Certified exactly(double value) {
+  return {value, value, value, Status::kCertified};
+}
+
+PointResult with_status(Status status) {
+  return {{kNaN, kNaN, kNaN, status}, {}};
+}
+
+PointResult invalid(std::string message) {
+  return {{kNaN, kNaN, kNaN, Status::kInvalid}, std::move(message)};
+}
+
+// The smallest and largest integers of an integer domain.
+double least_integer(const Domain& domain) {
+  if (!std::isfinite(domain.lower)) return -kLargestInteger;
+  const double lowest = std::ceil(domain.lower);
+  return lowest == domain.lower && !domain.lower_closed ? lowest + 1.0 : lowest;
+}
+
+double greatest_integer(const Domain& domain) {
+  if (!(domain.upper < kLargestInteger)) return kLargestInteger;
+  const double highest = std::floor(domain.upper);
+  return highest == domain.upper && !domain.upper_closed ? highest - 1.0 : highest;
+}
+
+std::string integer_domain_message(const Parameter& parameter, double value) {
+  const double least = least_integer(parameter.domain);
+  const double greatest = greatest_integer(parameter.domain);
+  const std::string name(parameter.name);
+  if (value < least && value == std::floor(value) && greatest == kLargestInteger) {
+    return name + " must be at least " + shown(least) + ", not " + shown(value);
+  }
+  return name + " must be a whole number from " + shown(least) + " to " + shown(greatest) +
+         ", not " + shown(value);
+}
+
+std::string real_domain_message(const Parameter& parameter, double value) {
+  const Domain& domain = parameter.domain;
+  const bool bounded_below = std::isfinite(domain.lower);
+  const bool bounded_above = std::isfinite(domain.upper);
+  std::string wanted = "a finite number";
+  if (bounded_below && bounded_above) {
+    wanted = std::string("a number in ") + (domain.lower_closed ? "[" : "(") + shown(domain.lower) +
+             ", " + shown(domain.upper) + (domain.upper_closed ? "]" : ")");
+  } else if (bounded_below) {
+    wanted += (domain.lower_closed ? " at least " : " above ") + shown(domain.lower);
+  } else if (bounded_above) {
+    wanted += (domain.upper_closed ? " at most " : " below ") + shown(domain.upper);
+  }
+  return std::string(parameter.name) + " must be " + wanted + ", not " + shown(value);
+}
+
+bool within(const Domain& domain, double value) {
+  if (!std::isfinite(value)) return false;
+  const bool above = domain.lower_closed ? value >= domain.lower : value > domain.lower;
+  const bool below = domain.upper_closed ? value <= domain.upper : value < domain.upper;
+  if (!(above && below)) return false;
+  return !domain.integer || (value == std::floor(value) && std::fabs(value) <= kLargestInteger);
+}
+
+// The message for a value outside the parameter's domain, none inside it.
+std::optional<std::string> outside_domain(const Parameter& parameter, double value) {
+  if (within(parameter.domain, value)) return std::nullopt;
+  return parameter.domain.integer ? integer_domain_message(parameter, value)
+                                  : real_domain_message(parameter, value);
+}
+
+bool answers(const Quantities& quantities, const Question& question) {
+  switch (question.function) {
+    case Function::kDensity:
+      return quantities.density;
+    case Function::kProbability:
+      return quantities.probability;
+    case Function::kQuantile:
+      return question.log ? quantities.quantile_of_log : quantities.quantile;
+  }
+  return false;
+}
+
+// The density, a probability or its logarithm at or beyond an end of the
+// support: the lower tail holds nothing below it and everything above.
+Certified beyond_support(const Question& question, bool below) {
+  if (question.function == Function::kDensity) return exactly(question.log ? -kInfinity : 0.0);
+  const bool none = question.lower_tail == below;
+  if (question.log) return exactly(none ? -kInfinity : 0.0);
+  return exactly(none ? 0.0 : 1.0);
+}
+
+std::string level_name(const Question& question) {
+  const char* name = question.lower_tail ? "p" : "alpha";
+  return question.log ? std::string("log_") + name : std::string(name);
+}
+
+// The point's argument: a value settled at the ends, a message for an
+// argument outside its domain, or nothing when the engine is to be asked.
+using Settled = std::variant<std::monostate, Certified, std::string>;
+
+Settled settle_quantile(const Law& law, const Question& question, double level) {
+  if (question.log ? !(level <= 0.0) : !(level >= 0.0 && level <= 1.0)) {
+    const char* wanted = question.log ? " must be a number at most 0, not " : " must lie in [0, 1], not ";
+    return level_name(question) + wanted + shown(level);
+  }
+  // The tail holds nothing at one end of the support and everything at the
+  // other.
+  const bool nothing = question.log ? level == -kInfinity : level == 0.0;
+  const bool everything = question.log ? level == 0.0 : level == 1.0;
+  if (nothing || everything) {
+    const bool at_lower_end = question.lower_tail == nothing;
+    return exactly(at_lower_end ? law.support_lower : law.support_upper);
+  }
+  return {};
+}
+
+Settled settle_argument(const Law& law, const Question& question, double argument) {
+  if (question.function == Function::kQuantile) return settle_quantile(law, question, argument);
+  if (std::isnan(argument)) return std::string(law.argument) + " must be a number, not NaN";
+  if (argument <= law.support_lower) return beyond_support(question, true);
+  if (argument >= law.support_upper) return beyond_support(question, false);
+  return {};
+}
+
+// A batch formed: its columns, broadcast, and what every point shares.
+class Batch {
+ public:
+  Batch(const Law& law, const Question& question, const Points& points, const Options& options)
+      : law_(law),
+        question_(question),
+        points_(points),
+        form_(form_of(law, points.form)),
+        digits_(options.digits),
+        policy_(options.errors),
+        size_(size_of(points)) {
+    if (points.parameters.size() != given().size()) {
+      reject("the " + form_name() + " of the " + std::string(law.name) + " law takes " +
+             std::to_string(given().size()) + " parameters, not " +
+             std::to_string(points.parameters.size()));
+    }
+  }
+
+  std::size_t size() const { return size_; }
+
+  // The message of point i where a parameter or the argument is outside its
+  // domain; otherwise the law's parameters in `law_parameters`.
+  std::optional<std::string> invalid_at(std::size_t i, std::vector<double>& law_parameters) const {
+    std::vector<double> values(given().size());
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      values[k] = at(points_.parameters[k], i);
+      if (auto message = outside_domain(given()[k], values[k])) return message;
+    }
+    law_parameters.resize(law_.parameters.size());
+    if (form_ == nullptr) {
+      law_parameters = std::move(values);
+    } else {
+      try {
+        form_->to_law(values, law_parameters);
+      } catch (const InvalidArgument& error) {
+        return error.what();
+      }
+      for (std::size_t k = 0; k < law_parameters.size(); ++k) {
+        if (auto message = outside_domain(law_.parameters[k], law_parameters[k])) return message;
+      }
+    }
+    Settled ends = settled(i);
+    if (auto* message = std::get_if<std::string>(&ends)) return std::move(*message);
+    return std::nullopt;
+  }
+
+  PointResult point(std::size_t i) const {
+    std::vector<double> parameters;
+    if (auto message = invalid_at(i, parameters)) return invalid(std::move(*message));
+    if (!answers(law_.quantities, question_)) return with_status(Status::kUnsupported);
+    const Settled ends = settled(i);
+    if (auto* value = std::get_if<Certified>(&ends)) return {*value, {}};
+    try {
+      return {law_.engine({parameters, question_, argument(i), digits_}), {}};
+    } catch (const InvalidArgument& error) {
+      if (policy_ == ErrorPolicy::kThrow) throw;
+      return invalid(error.what());
+    }
+  }
+
+ private:
+  static const ParameterForm* form_of(const Law& law, std::string_view name) {
+    if (name.empty()) return nullptr;
+    const ParameterForm* form = law.form(name);
+    if (form == nullptr) {
+      reject("the " + std::string(law.name) + " law has no form " + std::string(name));
+    }
+    return form;
+  }
+
+  // N for columns of lengths 1 and N; 0 for one empty column among columns
+  // of length 1 and 0.
+  static std::size_t size_of(const Points& points) {
+    std::size_t size = points.arguments.size();
+    for (const auto column : points.parameters) {
+      if (size == 1) {
+        size = column.size();
+      } else if (column.size() != 1 && column.size() != size) {
+        reject("columns of " + std::to_string(size) + " and " + std::to_string(column.size()) +
+               " values do not broadcast");
+      }
+    }
+    return size;
+  }
+
+  static double at(std::span<const double> column, std::size_t i) {
+    return column.size() == 1 ? column[0] : column[i];
+  }
+
+  const std::vector<Parameter>& given() const {
+    return form_ != nullptr ? form_->parameters : law_.parameters;
+  }
+
+  std::string form_name() const {
+    return form_ != nullptr ? std::string(form_->name) + " form" : "own form";
+  }
+
+  double argument(std::size_t i) const { return at(points_.arguments, i); }
+
+  Settled settled(std::size_t i) const { return settle_argument(law_, question_, argument(i)); }
+
+  const Law& law_;
+  Question question_;
+  const Points& points_;
+  const ParameterForm* form_;
+  int digits_;
+  ErrorPolicy policy_;
+  std::size_t size_;
+};
+
+void check_options(const Options& options) {
+  if (options.threads < 0 || options.threads > kMaximumBatchThreads) {
+    reject("threads must be from 1 to " + std::to_string(kMaximumBatchThreads) +
+           ", or 0 for one a CPU, not " + std::to_string(options.threads));
+  }
+  if (options.digits < 0 || options.digits > kMaximumDigits) {
+    reject("digits must be from 1 to " + std::to_string(kMaximumDigits) +
+           ", or 0 for a full double, not " + std::to_string(options.digits));
+  }
+  if (options.progress_interval.count() <= 0) {
+    reject("the progress interval must be positive, not " +
+           std::to_string(options.progress_interval.count()) + " ms");
+  }
+}
+
+void throw_first_invalid(const Batch& batch) {
+  std::vector<double> parameters;
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    if (auto message = batch.invalid_at(i, parameters)) reject(*message);
+  }
+}
+
+void check_output(std::span<const double> values, std::size_t size, const char* name) {
+  if (!values.empty() && values.size() != size) {
+    reject(std::string("the ") + name + " array has " + std::to_string(values.size()) +
+           " places for a batch of " + std::to_string(size) + " points");
+  }
+}
+
+}  // namespace
+
+const ParameterForm* Law::form(std::string_view form_name) const {
+  for (const ParameterForm& candidate : forms) {
+    if (candidate.name == form_name) return &candidate;
+  }
+  return nullptr;
+}
+
+std::size_t Summary::count(Status status) const {
+  const auto index = static_cast<std::size_t>(status);
+  return index < by_status.size() ? by_status[index] : 0;
+}
+
+int available_cpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return count;
+  }
+  return static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+}
+
+Summary evaluate(const Law& law, const Question& question, const Points& points,
+                 const Options& options, const Sink& sink) {
+  check_options(options);
+  const Batch batch(law, question, points, options);
+  if (options.errors == ErrorPolicy::kThrow) throw_first_invalid(batch);
+
+  Summary summary;
+  summary.size = batch.size();
+  summary.by_status.assign(kStatusCount, 0);
+  const int threads = options.threads > 0 ? options.threads : available_cpus();
+  const library::OrderedRun run{batch.size(), threads, static_cast<bool>(options.progress),
+                                options.progress_interval};
+  const auto compute = [&batch](std::size_t i) { return batch.point(i); };
+  const auto deliver = [&](std::size_t i, const PointResult& point) {
+    ++summary.by_status[static_cast<std::size_t>(point.value.status)];
+    if (point.value.status == Status::kInvalid && summary.first_invalid.empty()) {
+      summary.first_invalid = point.message;
+    }
+    return sink(i, point);
+  };
+  const auto poll = [&](std::size_t done) {
+    return !options.progress || options.progress(done, batch.size());
+  };
+  summary.delivered = library::run_in_order(run, compute, deliver, poll);
+  return summary;
+}
+
+Summary evaluate_into(const Law& law, const Question& question, const Points& points,
+                      const Options& options, const Outputs& outputs) {
+  const std::size_t size = Batch(law, question, points, options).size();
+  check_output(outputs.values, size, "values");
+  check_output(outputs.lower, size, "lower");
+  check_output(outputs.upper, size, "upper");
+  if (!outputs.statuses.empty() && outputs.statuses.size() != size) {
+    reject("the statuses array has " + std::to_string(outputs.statuses.size()) +
+           " places for a batch of " + std::to_string(size) + " points");
+  }
+  const auto write = [&outputs](std::size_t i, const Certified& value) {
+    if (!outputs.values.empty()) outputs.values[i] = value.value;
+    if (!outputs.lower.empty()) outputs.lower[i] = value.lower;
+    if (!outputs.upper.empty()) outputs.upper[i] = value.upper;
+    if (!outputs.statuses.empty()) outputs.statuses[i] = value.status;
+  };
+  const Summary summary =
+      evaluate(law, question, points, options, [&write](std::size_t i, const PointResult& point) {
+        write(i, point.value);
+        return true;
+      });
+  for (std::size_t i = summary.delivered; i < size; ++i) {
+    write(i, {kNaN, kNaN, kNaN, Status::kCancelled});
+  }
+  return summary;
+}
+
+}  // namespace gcrcrit

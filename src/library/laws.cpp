@@ -1,0 +1,112 @@
+// The laws of the library, each described once: its parameters and their
+// domains, the other forms its parameters take, its support, the questions it
+// answers and the engine that certifies one point.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+
+#include "gcrcrit/evaluator.h"
+
+namespace gcrcrit {
+namespace {
+
+// The number of roots, and the counts of a design: integers of at least 1.
+// The shapes m and n: finite real numbers above -1.
+constexpr Domain kCount{.integer = true, .lower = 1.0, .lower_closed = true};
+constexpr Domain kShape{.lower = -1.0};
+
+// The largest root's quantity for a question.  A quantile of a log level is
+// not asked: the law does not answer it.
+Quantity largest_root_quantity(const Question& question) {
+  switch (question.function) {
+    case Function::kDensity:
+      return question.log ? Quantity::kLogPdf : Quantity::kPdf;
+    case Function::kProbability:
+      if (question.lower_tail) return question.log ? Quantity::kLogCdf : Quantity::kCdf;
+      return question.log ? Quantity::kLogSf : Quantity::kSf;
+    case Function::kQuantile:
+      break;
+  }
+  return question.lower_tail ? Quantity::kQuantile : Quantity::kUpperQuantile;
+}
+
+// Every value is certified to a full double, which holds any number of
+// digits up to kMaximumDigits.
+Certified largest_root_engine(const EngineRequest& request) {
+  // s beyond the int range is beyond the engine anyway: every value declines.
+  const double roots = std::min(request.parameters[0], double(std::numeric_limits<int>::max()));
+  const LargestRoot root(static_cast<int>(roots), request.parameters[1], request.parameters[2]);
+  return root.certified(largest_root_quantity(request.question), request.argument);
+}
+
+void to_parameters(const LargestRoot& root, std::span<double> law) {
+  law[0] = root.s();
+  law[1] = root.m();
+  law[2] = root.n();
+}
+
+// Form parameters are whole numbers up to 2^53, so they convert exactly.
+std::int64_t whole(double value) {
+  return static_cast<std::int64_t>(value);
+}
+
+void from_design(std::span<const double> form, std::span<double> law) {
+  to_parameters(LargestRoot::from_design(whole(form[0]), whole(form[1]), whole(form[2])), law);
+}
+
+void from_cca(std::span<const double> form, std::span<double> law) {
+  to_parameters(LargestRoot::from_cca(whole(form[0]), whole(form[1]), whole(form[2])), law);
+}
+
+Law make_largest_root() {
+  Law law;
+  law.name = "largest_root";
+  law.meaning = "Roy's largest root: the largest eigenvalue of (H + E)^-1 H";
+  law.parameters = {
+      {"s", "the number of roots, min(p, q)", kCount, std::nullopt},
+      {"m", "(|p - q| - 1) / 2", kShape, std::nullopt},
+      {"n", "(e - p - 1) / 2", kShape, std::nullopt},
+  };
+  law.forms = {
+      {"design",
+       "a test of p responses with q hypothesis and e error degrees of freedom",
+       {{"p", "the responses", kCount, std::nullopt},
+        {"q", "the hypothesis degrees of freedom", kCount, std::nullopt},
+        {"e", "the error degrees of freedom, at least p", kCount, std::nullopt}},
+       from_design},
+      {"cca",
+       "the canonical correlation of p and q variables on some observations",
+       {{"p", "the variables of the first set", kCount, std::nullopt},
+        {"q", "the variables of the second set", kCount, std::nullopt},
+        {"observations", "the observations, at least p + q + 1", kCount, std::nullopt}},
+       from_cca},
+  };
+  law.support_lower = 0.0;
+  law.support_upper = 1.0;
+  law.quantities = {.density = true, .probability = true, .quantile = true};
+  law.engine = largest_root_engine;
+  return law;
+}
+
+}  // namespace
+
+const Law& largest_root_law() {
+  static const Law law = make_largest_root();
+  return law;
+}
+
+std::span<const Law* const> laws() {
+  static const std::array<const Law*, 1> all = {&largest_root_law()};
+  return all;
+}
+
+const Law* find_law(std::string_view name) {
+  for (const Law* law : laws()) {
+    if (law->name == name) return law;
+  }
+  return nullptr;
+}
+
+}  // namespace gcrcrit

@@ -1,0 +1,496 @@
+// The evaluator: statuses and error policies, broadcasting, the same bits on
+// every thread count as the per-point library, stopping a batch, refused
+// threads, and a second law that works from its description alone.
+
+#include "gcrcrit/evaluator.h"
+
+#include <arb_hypgeom.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "exact/ball.h"
+#include "exact/pfaffian.h"
+#include "exact/precision.h"
+#include "library/ordered_pool.h"
+
+namespace gcrcrit {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+constexpr Question kCdf{Function::kProbability, true, false};
+constexpr Question kSf{Function::kProbability, false, false};
+
+// Bit-for-bit equality of doubles (NaN equal to NaN).
+bool same_bits(double a, double b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool same_bits(const Certified& a, const Certified& b) {
+  return a.status == b.status && same_bits(a.value, b.value) && same_bits(a.lower, b.lower) &&
+         same_bits(a.upper, b.upper);
+}
+
+std::vector<PointResult> evaluate_all(const Law& law, const Question& question,
+                                      const Points& points, const Options& options = {}) {
+  std::vector<PointResult> results;
+  evaluate(law, question, points, options, [&results](std::size_t i, const PointResult& point) {
+    EXPECT_EQ(i, results.size()) << "points handed on out of order";
+    results.push_back(point);
+    return true;
+  });
+  return results;
+}
+
+// The point's result for one (s, m, n) and argument.
+PointResult largest_root_point(double s, double m, double n, const Question& question,
+                               double argument, std::string_view form = "") {
+  const double s_column[] = {s}, m_column[] = {m}, n_column[] = {n}, x[] = {argument};
+  const auto results =
+      evaluate_all(largest_root_law(), question, {form, {s_column, m_column, n_column}, x});
+  EXPECT_EQ(results.size(), 1U);
+  return results.at(0);
+}
+
+TEST(Evaluator, StatusesAndMessagesOfSinglePoints) {
+  const Question quantile{Function::kQuantile, true, false};
+  const Question critical{Function::kQuantile, false, false};
+  const Question log_quantile{Function::kQuantile, true, true};
+  const Question log_density{Function::kDensity, true, true};
+  struct Case {
+    const char* what;
+    double s, m, n;
+    std::string_view form;
+    Question question;
+    double argument;
+    Status status;
+    const char* message;
+  };
+  const Case cases[] = {
+      // rejected parameters, in the library's words
+      {"s below 1", 0, 0, 5, "", kCdf, 0.5, Status::kInvalid, "s must be at least 1, not 0"},
+      {"s not whole", 2.5, 0, 5, "", kCdf, 0.5, Status::kInvalid,
+       "s must be a whole number from 1 to 9007199254740992, not 2.5"},
+      {"m at -1", 2, -1, 5, "", kCdf, 0.5, Status::kInvalid,
+       "m must be a finite number above -1, not -1"},
+      {"n NaN", 2, 0, kNaN, "", kCdf, 0.5, Status::kInvalid,
+       "n must be a finite number above -1, not nan"},
+      {"e below p", 3, 3, 2, "design", kCdf, 0.5, Status::kInvalid,
+       "e must be at least p (3), not 2"},
+      {"design p 0", 0, 3, 36, "design", kCdf, 0.5, Status::kInvalid,
+       "p must be at least 1, not 0"},
+      // rejected arguments
+      {"x NaN", 2, 0, 5, "", kCdf, kNaN, Status::kInvalid, "x must be a number, not NaN"},
+      {"level above 1", 2, 0, 5, "", quantile, 1.5, Status::kInvalid,
+       "p must lie in [0, 1], not 1.5"},
+      {"alpha negative", 2, 0, 5, "", critical, -0.1, Status::kInvalid,
+       "alpha must lie in [0, 1], not -0.1"},
+      {"log level above 0", 2, 0, 5, "", log_quantile, 0.5, Status::kInvalid,
+       "log_p must be a number at most 0, not 0.5"},
+      // declined
+      {"s above the engine", 151, 0, 5, "", kCdf, 0.5, Status::kBeyondDomain, ""},
+      {"s beyond int", 1e12, 0, 5, "", kCdf, 0.5, Status::kBeyondDomain, ""},
+      {"quantile of a log level", 2, 0, 5, "", log_quantile, -3.0, Status::kUnsupported, ""},
+      // certified, from the engine or at the ends
+      {"interior", 2, 0, 5, "", kSf, 0.5, Status::kCertified, ""},
+      {"design", 3, 3, 36, "design", critical, 0.05, Status::kCertified, ""},
+      {"below the support", 2, 0, 5, "", log_density, -1.0, Status::kCertified, ""},
+      {"beyond the support, s above the engine", 151, 0, 5, "", kSf, 2.0, Status::kCertified, ""},
+  };
+  for (const Case& c : cases) {
+    const PointResult point = largest_root_point(c.s, c.m, c.n, c.question, c.argument, c.form);
+    EXPECT_EQ(point.value.status, c.status) << c.what;
+    EXPECT_EQ(point.message, c.message) << c.what;
+    EXPECT_EQ(std::isnan(point.value.value), c.status != Status::kCertified) << c.what;
+  }
+}
+
+TEST(Evaluator, EndsOfTheSupportAndLevels) {
+  const Question log_sf{Function::kProbability, false, true};
+  const Question density{Function::kDensity, true, false};
+  const Question quantile{Function::kQuantile, true, false};
+  const Question critical{Function::kQuantile, false, false};
+  struct Case {
+    Question question;
+    double argument, expected;
+  };
+  const Case cases[] = {
+      {kCdf, 0.0, 0.0},        {kCdf, 1.0, 1.0},         {kSf, -kInfinity, 1.0},
+      {log_sf, 1.0, -kInfinity}, {log_sf, -3.0, 0.0},    {density, 0.0, 0.0},
+      {quantile, 0.0, 0.0},    {quantile, 1.0, 1.0},     {critical, 0.0, 1.0},
+      {critical, 1.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    const PointResult point = largest_root_point(2, 0, 5, c.question, c.argument);
+    const Certified expected{c.expected, c.expected, c.expected, Status::kCertified};
+    EXPECT_TRUE(same_bits(point.value, expected)) << c.argument << " gave " << point.value.value;
+  }
+}
+
+TEST(Evaluator, ThrowPolicyThrowsTheFirstInvalidPointBeforeComputingAny) {
+  const double s[] = {2, 3, 0, 4}, m[] = {0}, n[] = {5, 5, 5, -2}, x[] = {0.5};
+  int handed_on = 0;
+  const Options options{.errors = ErrorPolicy::kThrow};
+  try {
+    evaluate(largest_root_law(), kCdf, {"", {s, m, n}, x}, options,
+             [&handed_on](std::size_t, const PointResult&) { return ++handed_on, true; });
+    FAIL() << "no exception";
+  } catch (const InvalidArgument& error) {
+    EXPECT_STREQ(error.what(), "s must be at least 1, not 0");
+  }
+  EXPECT_EQ(handed_on, 0);
+
+  // The same batch under the status policy: two invalid points counted.
+  const Summary summary = evaluate(largest_root_law(), kCdf, {"", {s, m, n}, x}, {},
+                                   [](std::size_t, const PointResult&) { return true; });
+  EXPECT_EQ(summary.delivered, 4U);
+  EXPECT_EQ(summary.count(Status::kInvalid), 2U);
+  EXPECT_EQ(summary.count(Status::kCertified), 2U);
+  EXPECT_EQ(summary.first_invalid, "s must be at least 1, not 0");
+}
+
+TEST(Evaluator, BatchesThatCannotBeFormedThrowUnderEitherPolicy) {
+  const double one[] = {2}, two[] = {0.1, 0.2}, three[] = {0.1, 0.2, 0.3};
+  const Points mismatched{"", {one, two, one}, three};
+  const Points too_few{"", {one, one}, one};
+  const Points unknown_form{"regression", {one, one, one}, one};
+  for (const ErrorPolicy policy : {ErrorPolicy::kStatus, ErrorPolicy::kThrow}) {
+    const Options options{.errors = policy};
+    for (const Points* points : {&mismatched, &too_few, &unknown_form}) {
+      EXPECT_THROW(evaluate_into(largest_root_law(), kCdf, *points, options, {}), InvalidArgument);
+    }
+  }
+  double values[2];
+  EXPECT_THROW(evaluate_into(largest_root_law(), kCdf, {"", {one, one, one}, three}, {},
+                             {.values = values}),
+               InvalidArgument);
+}
+
+TEST(Evaluator, RejectsOptionsOutsideTheirRanges) {
+  const double one[] = {2}, x[] = {0.5};
+  const Points points{"", {one, one, one}, x};
+  for (const Options& options : {Options{.threads = -1}, Options{.threads = 1025},
+                                 Options{.digits = -1}, Options{.digits = 16},
+                                 Options{.progress_interval = std::chrono::milliseconds(0)}}) {
+    EXPECT_THROW(evaluate_into(largest_root_law(), kCdf, points, options, {}), InvalidArgument);
+  }
+}
+
+TEST(Evaluator, BroadcastsColumnsOfOneValue) {
+  const double s[] = {3}, m[] = {-0.5, 0.0, 1.5}, n[] = {16}, x[] = {0.4};
+  double values[3];
+  const Summary summary =
+      evaluate_into(largest_root_law(), kSf, {"", {s, m, n}, x}, {}, {.values = values});
+  EXPECT_EQ(summary.delivered, 3U);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_TRUE(same_bits(values[i], LargestRoot(3, m[i], 16).sf(0.4))) << "point " << i;
+  }
+
+  // An empty column makes an empty batch.
+  const std::span<const double> none;
+  EXPECT_EQ(evaluate_into(largest_root_law(), kSf, {"", {s, n, n}, none}, {}, {}).size, 0U);
+}
+
+// Every question at a mixed set of points, against LargestRoot::certified.
+struct MixedBatch {
+  std::vector<double> s, m, n, argument;
+};
+
+MixedBatch mixed_batch(bool levels) {
+  const double xs[] = {0.05, 0.3, 0.62, 0.9, 0.999, 1e-3};
+  const double ps[] = {0.05, 0.5, 1e-8, 0.95, 0.3, 1e-3};
+  MixedBatch batch;
+  const double parameters[][3] = {{2, 0, 5}, {3, -0.5, 16}, {5, 1.5, 10}, {1, 2.25, 3.7},
+                                  {8, 0, 20.5}, {4, 7, 0}};
+  for (std::size_t i = 0; i < 6; ++i) {
+    batch.s.push_back(parameters[i][0]);
+    batch.m.push_back(parameters[i][1]);
+    batch.n.push_back(parameters[i][2]);
+    batch.argument.push_back(levels ? ps[i] : xs[i]);
+  }
+  return batch;
+}
+
+Quantity quantity_of(const Question& q) {
+  switch (q.function) {
+    case Function::kDensity:
+      return q.log ? Quantity::kLogPdf : Quantity::kPdf;
+    case Function::kProbability:
+      return q.lower_tail ? (q.log ? Quantity::kLogCdf : Quantity::kCdf)
+                          : (q.log ? Quantity::kLogSf : Quantity::kSf);
+    case Function::kQuantile:
+      break;
+  }
+  return q.lower_tail ? Quantity::kQuantile : Quantity::kUpperQuantile;
+}
+
+TEST(Evaluator, SameBitsOnEveryThreadCountAsThePerPointLibrary) {
+  const Question questions[] = {
+      {Function::kDensity, true, false},     {Function::kDensity, true, true},
+      {Function::kProbability, true, false}, {Function::kProbability, false, false},
+      {Function::kProbability, true, true},  {Function::kProbability, false, true},
+      {Function::kQuantile, true, false},    {Function::kQuantile, false, false},
+  };
+  for (const Question& question : questions) {
+    const MixedBatch batch = mixed_batch(question.function == Function::kQuantile);
+    std::vector<Certified> expected;
+    for (std::size_t i = 0; i < batch.s.size(); ++i) {
+      expected.push_back(LargestRoot(static_cast<int>(batch.s[i]), batch.m[i], batch.n[i])
+                             .certified(quantity_of(question), batch.argument[i]));
+    }
+    for (const int threads : {1, 2, 7}) {
+      const auto results = evaluate_all(largest_root_law(), question,
+                                        {"", {batch.s, batch.m, batch.n}, batch.argument},
+                                        {.threads = threads});
+      ASSERT_EQ(results.size(), expected.size());
+      for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_TRUE(same_bits(results[i].value, expected[i]))
+            << "quantity " << static_cast<int>(quantity_of(question)) << ", point " << i << ", "
+            << threads << " threads";
+      }
+    }
+  }
+}
+
+TEST(Evaluator, EvaluationsSharedAmongThreadsGiveTheSameBits) {
+  // s = 48 and more divides each step of the elimination among the threads
+  // that a batch of fewer points than threads leaves spare.
+  const double s[] = {48}, m[] = {0.5}, n[] = {30}, x[] = {0.85, 0.9};
+  const Certified alone = LargestRoot(48, 0.5, 30).certified(Quantity::kCdf, 0.9);
+  const auto results = evaluate_all(largest_root_law(), kCdf, {"", {s, m, n}, x}, {.threads = 6});
+  ASSERT_EQ(results.size(), 2U);
+  ASSERT_EQ(alone.status, Status::kCertified);
+  EXPECT_TRUE(same_bits(results[1].value, alone));
+  EXPECT_EQ(evaluation_threads(), 1) << "the batch changed the process's setting";
+}
+
+// A batch of 12 points stopped by the progress callback once 5 are handed on.
+TEST(Evaluator, ProgressCallbackStopsTheBatch) {
+  const double s[] = {3}, m[] = {0}, n[] = {10};
+  std::vector<double> x;
+  for (int i = 1; i <= 12; ++i) x.push_back(i / 13.0);
+  for (const int threads : {1, 3}) {
+    std::vector<std::size_t> seen_done;
+    Options options{.threads = threads};
+    options.progress = [&seen_done](std::size_t done, std::size_t total) {
+      EXPECT_EQ(total, 12U);
+      seen_done.push_back(done);
+      return done < 5;
+    };
+    std::vector<double> values(12);
+    std::vector<Status> statuses(12);
+    const Summary summary = evaluate_into(largest_root_law(), kCdf, {"", {s, m, n}, x}, options,
+                                          {.values = values, .statuses = statuses});
+    EXPECT_EQ(summary.delivered, 5U) << threads << " threads";
+    EXPECT_TRUE(summary.stopped());
+    EXPECT_EQ(seen_done.back(), 5U);
+    for (std::size_t i = 0; i < 12; ++i) {
+      EXPECT_EQ(statuses[i], i < 5 ? Status::kCertified : Status::kCancelled) << "point " << i;
+      EXPECT_EQ(std::isnan(values[i]), i >= 5) << "point " << i;
+    }
+  }
+}
+
+TEST(Evaluator, SinkStopsTheBatch) {
+  const double s[] = {2}, m[] = {0}, n[] = {5}, x[] = {0.1, 0.2, 0.3, 0.4, 0.5};
+  for (const int threads : {1, 4}) {
+    std::size_t handed_on = 0;
+    const Summary summary = evaluate(
+        largest_root_law(), kCdf, {"", {s, m, n}, x}, {.threads = threads},
+        [&handed_on](std::size_t, const PointResult&) { return ++handed_on < 2; });
+    EXPECT_EQ(handed_on, 2U);
+    EXPECT_EQ(summary.delivered, 2U);
+  }
+}
+
+// Points of a fake computation that report the evaluation threads they were
+// given, on a pool whose thread starter refuses after `granted` threads.
+std::vector<double> threads_seen(int threads, std::size_t count, std::size_t granted) {
+  std::size_t started = 0;
+  const library::ThreadStarter starter = [&](std::vector<std::thread>& into,
+                                             std::function<void()> body) {
+    if (started == granted) return false;
+    ++started;
+    return library::start_system_thread(into, std::move(body));
+  };
+  std::vector<double> seen;
+  const std::size_t handed_on = library::run_in_order(
+      {count, threads, false, std::chrono::milliseconds(100)},
+      [](std::size_t) {
+        const double share = exact::pfaffian_threads();
+        return PointResult{{share, share, share, Status::kCertified}, {}};
+      },
+      [&seen](std::size_t i, const PointResult& point) {
+        EXPECT_EQ(i, seen.size());
+        seen.push_back(point.value.value);
+        return true;
+      },
+      [](std::size_t) { return true; }, starter);
+  EXPECT_EQ(handed_on, count);
+  return seen;
+}
+
+TEST(OrderedPool, CarriesOnWithTheThreadsTheSystemGrants) {
+  // Four threads wanted for two points: with one worker granted it computes
+  // both, each evaluation shared among all four; with none the calling
+  // thread does.
+  EXPECT_EQ(threads_seen(4, 2, 1), (std::vector<double>{4, 4}));
+  EXPECT_EQ(threads_seen(4, 2, 0), (std::vector<double>{4, 4}));
+  // Eight threads for three points, one refused: two workers, four each.
+  EXPECT_EQ(threads_seen(8, 3, 2), (std::vector<double>{4, 4, 4}));
+  EXPECT_EQ(exact::pfaffian_threads(), 1);
+}
+
+TEST(OrderedPool, RethrowsAnExceptionOfAPointInItsTurn) {
+  std::vector<std::size_t> handed_on;
+  EXPECT_THROW(library::run_in_order(
+                   {6, 3, false, std::chrono::milliseconds(100)},
+                   [](std::size_t i) {
+                     if (i == 3) throw std::runtime_error("out of memory");
+                     return PointResult{};
+                   },
+                   [&handed_on](std::size_t i, const PointResult&) {
+                     handed_on.push_back(i);
+                     return true;
+                   },
+                   [](std::size_t) { return true; }),
+               std::runtime_error);
+  EXPECT_EQ(handed_on, (std::vector<std::size_t>{0, 1, 2}));
+}
+
+// A test-only law, Beta(a, b) on (0, 1), certified from Arb's regularised
+// incomplete beta function.
+Certified from_ball(const exact::Ball& ball) {
+  const double lower = exact::double_bound(ball, false);
+  const double upper = exact::double_bound(ball, true);
+  const double middle = arf_get_d(arb_midref(ball.get()), ARF_RND_NEAR);
+  return {std::clamp(middle, lower, upper), lower, upper, Status::kCertified};
+}
+
+void beta_at(exact::Ball& result, const EngineRequest& request, slong prec) {
+  exact::Ball a, b, x;
+  arb_set_d(a, request.parameters[0]);
+  arb_set_d(b, request.parameters[1]);
+  arb_set_d(x, request.argument);
+  if (request.question.function == Function::kDensity) {
+    // x^(a-1) (1-x)^(b-1) / B(a, b), by its logarithm.
+    exact::Ball term, sum;
+    arb_log(term, x, prec);
+    arb_sub_ui(a, a, 1, prec);
+    arb_mul(sum, term, a, prec);
+    arb_neg(term, x);
+    arb_log1p(term, term, prec);
+    arb_sub_ui(a, b, 1, prec);
+    arb_addmul(sum, term, a, prec);
+    arb_set_d(a, request.parameters[0]);
+    arb_hypgeom_lgamma(term, a, prec);
+    arb_sub(sum, sum, term, prec);
+    arb_hypgeom_lgamma(term, b, prec);
+    arb_sub(sum, sum, term, prec);
+    arb_add(term, a, b, prec);
+    arb_hypgeom_lgamma(term, term, prec);
+    arb_add(result, sum, term, prec);
+    if (!request.question.log) arb_exp(result, result, prec);
+    return;
+  }
+  if (request.question.lower_tail) {
+    arb_hypgeom_beta_lower(result, a, b, x, 1, prec);
+  } else {
+    arb_sub_si(x, x, 1, prec);
+    arb_neg(x, x);
+    arb_hypgeom_beta_lower(result, b, a, x, 1, prec);
+  }
+  if (request.question.log) arb_log(result, result, prec);
+}
+
+Certified beta_engine(const EngineRequest& request) {
+  for (slong prec = 64; prec <= 4096; prec *= 2) {
+    exact::Ball result;
+    beta_at(result, request, prec);
+    if (arb_rel_accuracy_bits(result) >= 60) return from_ball(result);
+  }
+  return {kNaN, kNaN, kNaN, Status::kBudgetSpent};
+}
+
+Law beta_law() {
+  constexpr Domain kPositive{.lower = 0.0};
+  Law law;
+  law.name = "beta";
+  law.meaning = "the beta distribution";
+  law.parameters = {{"a", "the first shape", kPositive, std::nullopt},
+                    {"b", "the second shape", kPositive, std::nullopt}};
+  law.support_lower = 0.0;
+  law.support_upper = 1.0;
+  law.quantities = {.density = true, .probability = true};
+  law.engine = beta_engine;
+  return law;
+}
+
+TEST(Evaluator, ASecondLawFromItsDescriptionAlone) {
+  const Law beta = beta_law();
+  // Beta(2, 2): P(X <= x) = x^2 (3 - 2x), density 6 x (1 - x); at x = 1/4
+  // the values are exact doubles.
+  const double a[] = {2}, b[] = {2, 2, 0}, x[] = {0.25, 0.25, 0.25};
+  struct Case {
+    Question question;
+    double expected;
+  };
+  const Case cases[] = {{kCdf, 0.15625},
+                        {kSf, 0.84375},
+                        {{Function::kDensity, true, false}, 1.125},
+                        {{Function::kProbability, true, true}, std::log(0.15625)}};
+  for (const Case& c : cases) {
+    const auto results = evaluate_all(beta, c.question, {"", {a, b}, x}, {.threads = 2});
+    ASSERT_EQ(results.size(), 3U);
+    for (std::size_t i = 0; i < 2; ++i) {
+      const Certified& value = results[i].value;
+      ASSERT_EQ(value.status, Status::kCertified);
+      EXPECT_LE(value.lower, c.expected);
+      EXPECT_GE(value.upper, c.expected);
+      EXPECT_NEAR(value.value, c.expected, 4e-16 * std::fabs(c.expected));
+    }
+    EXPECT_EQ(results[2].value.status, Status::kInvalid);
+    EXPECT_EQ(results[2].message, "b must be a finite number above 0, not 0");
+  }
+  // The evaluator's ends of the support and the questions it does not answer.
+  const double one[] = {2};
+  const double outside[] = {1.5};
+  EXPECT_EQ(evaluate_all(beta, kCdf, {"", {one, one}, outside}).at(0).value.value, 1.0);
+  EXPECT_EQ(evaluate_all(beta, {Function::kQuantile, true, false}, {"", {one, one}, x})
+                .at(0)
+                .value.status,
+            Status::kUnsupported);
+}
+
+TEST(Laws, DescriptionsCanBeReadAtRunTime) {
+  ASSERT_EQ(find_law("largest_root"), &largest_root_law());
+  EXPECT_EQ(find_law("wishart"), nullptr);
+  ASSERT_FALSE(laws().empty());
+  const Law& law = *laws()[0];
+  ASSERT_EQ(law.parameters.size(), 3U);
+  EXPECT_EQ(law.parameters[0].name, "s");
+  EXPECT_TRUE(law.parameters[0].domain.integer);
+  EXPECT_EQ(law.parameters[1].domain.lower, -1.0);
+  EXPECT_FALSE(law.parameters[1].domain.lower_closed);
+  ASSERT_NE(law.form("design"), nullptr);
+  ASSERT_NE(law.form("cca"), nullptr);
+  EXPECT_EQ(law.form("cca")->parameters[2].name, "observations");
+  // A form's parameters give the law's (s, m, n).
+  const std::vector<double> design = {3, 3, 36};
+  std::vector<double> own(3);
+  law.form("design")->to_law(design, own);
+  EXPECT_EQ(own, (std::vector<double>{3, -0.5, 16}));
+}
+
+}  // namespace
+}  // namespace gcrcrit
