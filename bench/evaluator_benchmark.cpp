@@ -107,11 +107,19 @@ void BM_BatchCritical(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LoopSf)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BatchSf)->ArgName("threads")->Arg(1)->Arg(4)->UseRealTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_BatchSf)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(4)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoopCritical)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BatchCritical)->ArgName("threads")->Arg(1)->Arg(4)->UseRealTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_BatchCritical)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(4)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

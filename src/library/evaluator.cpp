@@ -131,7 +131,8 @@ using Settled = std::variant<std::monostate, Certified, std::string>;
 
 Settled settle_quantile(const Law& law, const Question& question, double level) {
   if (question.log ? !(level <= 0.0) : !(level >= 0.0 && level <= 1.0)) {
-    const char* wanted = question.log ? " must be a number at most 0, not " : " must lie in [0, 1], not ";
+    const char* wanted =
+        question.log ? " must be a number at most 0, not " : " must lie in [0, 1], not ";
     return level_name(question) + wanted + shown(level);
   }
   // The tail holds nothing at one end of the support and everything at the

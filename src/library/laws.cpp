@@ -17,8 +17,7 @@ namespace {
 constexpr Domain kCount{.integer = true, .lower = 1.0, .lower_closed = true};
 constexpr Domain kShape{.lower = -1.0};
 
-// The largest root's quantity for a question.  A quantile of a log level is
-// not asked: the law does not answer it.
+// The largest root's quantity for a question.
 Quantity largest_root_quantity(const Question& question) {
   switch (question.function) {
     case Function::kDensity:
@@ -28,6 +27,9 @@ Quantity largest_root_quantity(const Question& question) {
       return question.log ? Quantity::kLogSf : Quantity::kSf;
     case Function::kQuantile:
       break;
+  }
+  if (question.log) {
+    return question.lower_tail ? Quantity::kQuantileOfLog : Quantity::kUpperQuantileOfLog;
   }
   return question.lower_tail ? Quantity::kQuantile : Quantity::kUpperQuantile;
 }
@@ -85,7 +87,8 @@ Law make_largest_root() {
   };
   law.support_lower = 0.0;
   law.support_upper = 1.0;
-  law.quantities = {.density = true, .probability = true, .quantile = true};
+  law.quantities = {
+      .density = true, .probability = true, .quantile = true, .quantile_of_log = true};
   law.engine = largest_root_engine;
   return law;
 }

@@ -36,7 +36,8 @@ class SharedThreads {
  private:
   void share() {
     if (workers_ == 0) return;
-    const std::size_t each = std::max<std::size_t>(1, static_cast<std::size_t>(threads_) / workers_);
+    const std::size_t each =
+        std::max<std::size_t>(1, static_cast<std::size_t>(threads_) / workers_);
     each_.store(static_cast<int>(
         std::min<std::size_t>(each, static_cast<std::size_t>(kMaximumEvaluationThreads))));
   }
@@ -59,8 +60,14 @@ class OrderedWork {
               SharedThreads& shared)
       : slots_(count), compute_(compute), shared_(shared) {}
 
-  // Takes points until there are none left or the batch is stopped.
+  // Takes points until there are none left or the batch is stopped, once the
+  // workers have all been started (so that every point is shared among the
+  // threads granted, not those asked for).
   void work() {
+    {
+      std::unique_lock lock(mutex_);
+      ready_.wait(lock, [this] { return open_; });
+    }
     {
       const exact::PfaffianThreadsScope scope(shared_.each());
       while (!stop_.load()) {
@@ -103,7 +110,18 @@ class OrderedWork {
     return std::move(slot.result);
   }
 
-  void stop() { stop_.store(true); }
+  void open() {
+    {
+      const std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    ready_.notify_all();
+  }
+
+  void stop() {
+    stop_.store(true);
+    open();
+  }
 
  private:
   std::vector<Slot> slots_;
@@ -111,6 +129,7 @@ class OrderedWork {
   SharedThreads& shared_;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> stop_{false};
+  bool open_ = false;
   std::mutex mutex_;
   std::condition_variable ready_;
 };
@@ -137,6 +156,7 @@ void start_workers(Workers& workers, std::size_t count, SharedThreads& shared,
     if (!start(workers.threads, [&work = workers.work] { work.work(); })) break;
   }
   for (std::size_t t = workers.threads.size(); t < count; ++t) shared.leave();
+  workers.work.open();
 }
 
 // Every point on the calling thread, its evaluations shared among `threads`.
@@ -169,8 +189,7 @@ bool start_system_thread(std::vector<std::thread>& threads, std::function<void()
 std::size_t run_in_order(const OrderedRun& run,
                          const std::function<PointResult(std::size_t)>& compute,
                          const std::function<bool(std::size_t, const PointResult&)>& deliver,
-                         const std::function<bool(std::size_t)>& poll,
-                         const ThreadStarter& start) {
+                         const std::function<bool(std::size_t)>& poll, const ThreadStarter& start) {
   if (run.count == 0) return 0;
   if (!run.caller_polls && (run.threads <= 1 || run.count == 1)) {
     return run_on_caller(run, compute, deliver, poll);

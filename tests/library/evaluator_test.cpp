@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <latch>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -100,10 +101,10 @@ TEST(Evaluator, StatusesAndMessagesOfSinglePoints) {
       // declined
       {"s above the engine", 151, 0, 5, "", kCdf, 0.5, Status::kBeyondDomain, ""},
       {"s beyond int", 1e12, 0, 5, "", kCdf, 0.5, Status::kBeyondDomain, ""},
-      {"quantile of a log level", 2, 0, 5, "", log_quantile, -3.0, Status::kUnsupported, ""},
       // certified, from the engine or at the ends
       {"interior", 2, 0, 5, "", kSf, 0.5, Status::kCertified, ""},
       {"design", 3, 3, 36, "design", critical, 0.05, Status::kCertified, ""},
+      {"quantile of a log level", 2, 0, 5, "", log_quantile, -3.0, Status::kCertified, ""},
       {"below the support", 2, 0, 5, "", log_density, -1.0, Status::kCertified, ""},
       {"beyond the support, s above the engine", 151, 0, 5, "", kSf, 2.0, Status::kCertified, ""},
   };
@@ -125,10 +126,9 @@ TEST(Evaluator, EndsOfTheSupportAndLevels) {
     double argument, expected;
   };
   const Case cases[] = {
-      {kCdf, 0.0, 0.0},        {kCdf, 1.0, 1.0},         {kSf, -kInfinity, 1.0},
-      {log_sf, 1.0, -kInfinity}, {log_sf, -3.0, 0.0},    {density, 0.0, 0.0},
-      {quantile, 0.0, 0.0},    {quantile, 1.0, 1.0},     {critical, 0.0, 1.0},
-      {critical, 1.0, 0.0},
+      {kCdf, 0.0, 0.0},     {kCdf, 1.0, 1.0},     {kSf, -kInfinity, 1.0}, {log_sf, 1.0, -kInfinity},
+      {log_sf, -3.0, 0.0},  {density, 0.0, 0.0},  {quantile, 0.0, 0.0},   {quantile, 1.0, 1.0},
+      {critical, 0.0, 1.0}, {critical, 1.0, 0.0},
   };
   for (const Case& c : cases) {
     const PointResult point = largest_root_point(2, 0, 5, c.question, c.argument);
@@ -171,17 +171,17 @@ TEST(Evaluator, BatchesThatCannotBeFormedThrowUnderEitherPolicy) {
     }
   }
   double values[2];
-  EXPECT_THROW(evaluate_into(largest_root_law(), kCdf, {"", {one, one, one}, three}, {},
-                             {.values = values}),
-               InvalidArgument);
+  EXPECT_THROW(
+      evaluate_into(largest_root_law(), kCdf, {"", {one, one, one}, three}, {}, {.values = values}),
+      InvalidArgument);
 }
 
 TEST(Evaluator, RejectsOptionsOutsideTheirRanges) {
   const double one[] = {2}, x[] = {0.5};
   const Points points{"", {one, one, one}, x};
-  for (const Options& options : {Options{.threads = -1}, Options{.threads = 1025},
-                                 Options{.digits = -1}, Options{.digits = 16},
-                                 Options{.progress_interval = std::chrono::milliseconds(0)}}) {
+  for (const Options& options :
+       {Options{.threads = -1}, Options{.threads = 1025}, Options{.digits = -1},
+        Options{.digits = 16}, Options{.progress_interval = std::chrono::milliseconds(0)}}) {
     EXPECT_THROW(evaluate_into(largest_root_law(), kCdf, points, options, {}), InvalidArgument);
   }
 }
@@ -206,17 +206,20 @@ struct MixedBatch {
   std::vector<double> s, m, n, argument;
 };
 
-MixedBatch mixed_batch(bool levels) {
+MixedBatch mixed_batch(const Question& question) {
   const double xs[] = {0.05, 0.3, 0.62, 0.9, 0.999, 1e-3};
   const double ps[] = {0.05, 0.5, 1e-8, 0.95, 0.3, 1e-3};
+  // Log levels down to a tail of some 1e-4300, far below the doubles.
+  const double log_ps[] = {-3.0, -0.5, -1e-20, -20.0, -10000.0, -1.2};
   MixedBatch batch;
-  const double parameters[][3] = {{2, 0, 5}, {3, -0.5, 16}, {5, 1.5, 10}, {1, 2.25, 3.7},
-                                  {8, 0, 20.5}, {4, 7, 0}};
+  const double parameters[][3] = {{2, 0, 5},      {3, -0.5, 16}, {5, 1.5, 10},
+                                  {1, 2.25, 3.7}, {8, 0, 20.5},  {4, 7, 0}};
   for (std::size_t i = 0; i < 6; ++i) {
     batch.s.push_back(parameters[i][0]);
     batch.m.push_back(parameters[i][1]);
     batch.n.push_back(parameters[i][2]);
-    batch.argument.push_back(levels ? ps[i] : xs[i]);
+    const bool levels = question.function == Function::kQuantile;
+    batch.argument.push_back(!levels ? xs[i] : question.log ? log_ps[i] : ps[i]);
   }
   return batch;
 }
@@ -231,6 +234,7 @@ Quantity quantity_of(const Question& q) {
     case Function::kQuantile:
       break;
   }
+  if (q.log) return q.lower_tail ? Quantity::kQuantileOfLog : Quantity::kUpperQuantileOfLog;
   return q.lower_tail ? Quantity::kQuantile : Quantity::kUpperQuantile;
 }
 
@@ -240,18 +244,21 @@ TEST(Evaluator, SameBitsOnEveryThreadCountAsThePerPointLibrary) {
       {Function::kProbability, true, false}, {Function::kProbability, false, false},
       {Function::kProbability, true, true},  {Function::kProbability, false, true},
       {Function::kQuantile, true, false},    {Function::kQuantile, false, false},
+      {Function::kQuantile, true, true},     {Function::kQuantile, false, true},
   };
   for (const Question& question : questions) {
-    const MixedBatch batch = mixed_batch(question.function == Function::kQuantile);
+    const MixedBatch batch = mixed_batch(question);
     std::vector<Certified> expected;
     for (std::size_t i = 0; i < batch.s.size(); ++i) {
       expected.push_back(LargestRoot(static_cast<int>(batch.s[i]), batch.m[i], batch.n[i])
                              .certified(quantity_of(question), batch.argument[i]));
+      EXPECT_TRUE(expected.back().certified())
+          << "quantity " << static_cast<int>(quantity_of(question)) << ", point " << i;
     }
     for (const int threads : {1, 2, 7}) {
-      const auto results = evaluate_all(largest_root_law(), question,
-                                        {"", {batch.s, batch.m, batch.n}, batch.argument},
-                                        {.threads = threads});
+      const auto results =
+          evaluate_all(largest_root_law(), question,
+                       {"", {batch.s, batch.m, batch.n}, batch.argument}, {.threads = threads});
       ASSERT_EQ(results.size(), expected.size());
       for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_TRUE(same_bits(results[i].value, expected[i]))
@@ -305,17 +312,22 @@ TEST(Evaluator, SinkStopsTheBatch) {
   const double s[] = {2}, m[] = {0}, n[] = {5}, x[] = {0.1, 0.2, 0.3, 0.4, 0.5};
   for (const int threads : {1, 4}) {
     std::size_t handed_on = 0;
-    const Summary summary = evaluate(
-        largest_root_law(), kCdf, {"", {s, m, n}, x}, {.threads = threads},
-        [&handed_on](std::size_t, const PointResult&) { return ++handed_on < 2; });
+    const Summary summary =
+        evaluate(largest_root_law(), kCdf, {"", {s, m, n}, x}, {.threads = threads},
+                 [&handed_on](std::size_t, const PointResult&) { return ++handed_on < 2; });
     EXPECT_EQ(handed_on, 2U);
     EXPECT_EQ(summary.delivered, 2U);
   }
 }
 
 // Points of a fake computation that report the evaluation threads they were
-// given, on a pool whose thread starter refuses after `granted` threads.
-std::vector<double> threads_seen(int threads, std::size_t count, std::size_t granted) {
+// given, on a pool whose thread starter refuses after `granted` threads.  The
+// first `together` points wait for each other after reading their share, so
+// that no worker runs out of points (and gives its threads to the others)
+// before they have read it.
+std::vector<double> threads_seen(int threads, std::size_t count, std::size_t granted,
+                                 std::ptrdiff_t together) {
+  std::latch computing(together);
   std::size_t started = 0;
   const library::ThreadStarter starter = [&](std::vector<std::thread>& into,
                                              std::function<void()> body) {
@@ -326,8 +338,9 @@ std::vector<double> threads_seen(int threads, std::size_t count, std::size_t gra
   std::vector<double> seen;
   const std::size_t handed_on = library::run_in_order(
       {count, threads, false, std::chrono::milliseconds(100)},
-      [](std::size_t) {
+      [&computing, together](std::size_t i) {
         const double share = exact::pfaffian_threads();
+        if (static_cast<std::ptrdiff_t>(i) < together) computing.arrive_and_wait();
         return PointResult{{share, share, share, Status::kCertified}, {}};
       },
       [&seen](std::size_t i, const PointResult& point) {
@@ -344,10 +357,14 @@ TEST(OrderedPool, CarriesOnWithTheThreadsTheSystemGrants) {
   // Four threads wanted for two points: with one worker granted it computes
   // both, each evaluation shared among all four; with none the calling
   // thread does.
-  EXPECT_EQ(threads_seen(4, 2, 1), (std::vector<double>{4, 4}));
-  EXPECT_EQ(threads_seen(4, 2, 0), (std::vector<double>{4, 4}));
-  // Eight threads for three points, one refused: two workers, four each.
-  EXPECT_EQ(threads_seen(8, 3, 2), (std::vector<double>{4, 4, 4}));
+  EXPECT_EQ(threads_seen(4, 2, 1, 1), (std::vector<double>{4, 4}));
+  EXPECT_EQ(threads_seen(4, 2, 0, 1), (std::vector<double>{4, 4}));
+  // Eight threads for two points: two workers, four threads each; for three
+  // points with one worker refused, the same.
+  EXPECT_EQ(threads_seen(8, 2, 2, 2), (std::vector<double>{4, 4}));
+  const auto refused = threads_seen(8, 3, 2, 2);
+  EXPECT_EQ((std::vector<double>(refused.begin(), refused.begin() + 2)),
+            (std::vector<double>{4, 4}));
   EXPECT_EQ(exact::pfaffian_threads(), 1);
 }
 
