@@ -1,6 +1,7 @@
 // A program outside the tree, built against the installed library: certified
 // values from several threads at once, and bad input reported, not printed.
 
+#include <gcrcrit/evaluator.h>
 #include <gcrcrit/largest_root.h>
 
 #include <cmath>
@@ -32,6 +33,17 @@ bool tail_holds(int s) {
          std::fabs(root.cdf(root.quantile(0.25)) - 0.25) < 1e-15;
 }
 
+// A batch through the evaluator, from a design, gives the per-point values.
+bool batch_holds() {
+  const double p[] = {3}, q[] = {3}, e[] = {36}, alpha[] = {0.05, 0.01};
+  double x[2];
+  const gcrcrit::Question critical{gcrcrit::Function::kQuantile, false, false};
+  gcrcrit::evaluate_into(gcrcrit::largest_root_law(), critical, {"design", {p, q, e}, alpha},
+                         {.threads = 2}, {.values = x});
+  const auto root = gcrcrit::LargestRoot::from_design(3, 3, 36);
+  return x[0] == root.upper_quantile(0.05) && x[1] == root.upper_quantile(0.01);
+}
+
 bool bad_input_is_reported() {
   try {
     gcrcrit::LargestRoot(0, 0.0, 1.0);
@@ -53,7 +65,7 @@ int main() {
     });
   }
   for (auto& thread : threads) thread.join();
-  bool ok = polynomial_holds() && bad_input_is_reported();
+  bool ok = polynomial_holds() && batch_holds() && bad_input_is_reported();
   for (int value : passed) ok = ok && value == 1;
   std::printf("gcrcrit %s: %s\n", gcrcrit::version(), ok ? "ok" : "FAILED");
   gcrcrit::release_thread_caches();
