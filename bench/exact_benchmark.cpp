@@ -30,6 +30,11 @@
 // 1e-300 (the critical values for alpha = 1e-300 below 1; m in {0, 5, 25}, n in
 // {100, 10000}); Roots150 critical values for s = 150 over m in {0, 100, 1e4}
 // and n in {1, 1000, 10^6, 2^31 - 1}, alpha 0.05, on four threads.
+// Target/s:S/Significant6 times the command line's critical values to six
+// significant digits on the same grids, Target/s:S/Bracket the proof they
+// had before (the nearest doubles at both doubles around alpha), and
+// Roots150Huge the largest shapes at s = 150 (m 5000 and 1e4, n 1e9 and
+// 2^31 - 1).
 
 #include <benchmark/benchmark.h>
 
@@ -40,6 +45,7 @@
 #include <string>
 #include <vector>
 
+#include "exact/ball.h"
 #include "exact/exact.h"
 #include "exact/pfaffian.h"
 #include "exact/quantities.h"
@@ -193,6 +199,46 @@ void register_p_values(int s) {
                 });
 }
 
+// Critical values to six significant digits as the command line asks for
+// them (the level 0.05 a ball, as its decimal is read): the D-digit rounding
+// cell proven directly (Significant), against the double nearest the value
+// at both doubles around the level (Bracket, the command line's proof before
+// the cells), on the grids of the five decimals (Target/RoundedCriticalValue)
+// so that the ratios come from one run.
+void register_significant(const std::string& name, const std::vector<Request>& grid, int threads) {
+  register_grid(
+      name + "/Significant6/threads:" + std::to_string(threads), grid,
+      [](const Request& r, std::size_t) {
+        gcrcrit::exact::Ball alpha;
+        arb_set_d(alpha, r.alpha);
+        const auto value = gcrcrit::exact::significant_quantile(r.parameters, alpha,
+                                                                gcrcrit::exact::Tail::kUpper, 6);
+        benchmark::DoNotOptimize(value);
+        return value.has_value();
+      },
+      threads);
+  register_grid(
+      name + "/Bracket/threads:" + std::to_string(threads), grid,
+      [](const Request& r, std::size_t) {
+        const auto low = gcrcrit::exact::quantile(r.parameters, std::nextafter(r.alpha, 0.0),
+                                                  gcrcrit::exact::Tail::kUpper);
+        if (!low) return false;
+        const auto high = gcrcrit::exact::quantile(r.parameters, std::nextafter(r.alpha, 1.0),
+                                                   gcrcrit::exact::Tail::kUpper);
+        benchmark::DoNotOptimize(high);
+        return high.has_value();
+      },
+      threads);
+}
+
+// The largest shapes at s = 150 that the five decimals answer, where the
+// double nearest the value is out of the budget's reach.
+std::vector<Request> roots_150_huge_grid() {
+  return {{{150, 5000.0, 1.0e9}, 0.05},
+          {{150, 1.0e4, 1.0e9}, 0.05},
+          {{150, 1.0e4, 2147483647.0}, 0.05}};
+}
+
 // Requests the engine declines (unanswered counts them): at once outside its
 // domain, after its work budget where it cannot certify (s = 150 with both
 // shapes huge).
@@ -226,11 +272,17 @@ int main(int argc, char** argv) {
     register_critical_value("HugeShapes/", huge_shape_grid(s), s, true);
   }
   register_declines();
-  for (int s : {2, 10, 30, 100}) {
+  for (int s : {2, 10, 30, 50, 100}) {
     const std::string name = "Target/RoundedCriticalValue/s:" + std::to_string(s);
     register_threaded(name, target_grid(s), 1);
-    if (s >= 50) register_threaded(name, target_grid(s), 4);
+    register_significant("Target/s:" + std::to_string(s), target_grid(s), 1);
+    if (s >= 50) {
+      register_threaded(name, target_grid(s), 4);
+      register_significant("Target/s:" + std::to_string(s), target_grid(s), 4);
+    }
   }
+  register_threaded("Target/Roots150Huge/RoundedCriticalValue", roots_150_huge_grid(), 4);
+  register_significant("Target/Roots150Huge", roots_150_huge_grid(), 4);
   for (int s : {2, 5, 10}) register_p_values(s);
   register_threaded("Target/Roots150", roots_150_grid(), 4);
   benchmark::Initialize(&argc, argv);

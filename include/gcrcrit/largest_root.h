@@ -129,6 +129,10 @@ enum class Quantity : std::uint8_t {
   kUpperQuantileOfLog,  // x with log P(theta_1 > x) = log_alpha
 };
 
+// The most significant digits certified_digits gives: the double nearest a
+// decimal of up to 15 digits shows exactly those digits.
+inline constexpr int kMaximumSignificantDigits = 15;
+
 // What a decimal argument of `certified_decimal` is.
 enum class Argument : std::uint8_t {
   kTheta,   // the point x itself
@@ -232,6 +236,24 @@ class LargestRoot {
   // a magnitude beyond the double range, a negative lambda, or a quantile.
   Certified certified_decimal(Quantity quantity, std::string_view argument,
                               Argument form = Argument::kTheta) const;
+
+  // The quantile (kQuantile: P(theta_1 <= x) = p) or the critical value
+  // (kUpperQuantile: P(theta_1 > x) = alpha) rounded to `digits`
+  // significant digits, 1 to kMaximumSignificantDigits, at a level written
+  // in decimal and taken exactly (as certified_decimal takes a point).  The
+  // proof asks only for those digits: P is compared with the level at the
+  // two ends of the decimal's rounding cell, which costs far less than the
+  // double nearest the quantile where few digits are asked for, and answers
+  // where that double is out of reach.  `value` is the double nearest the
+  // rounded decimal (printf's "%.*g" with `digits` shows exactly its
+  // digits, 0.302217 or 1.00000e-05), [lower, upper] that cell's ends
+  // rounded outwards, which the true quantile is proven to lie in.  A level
+  // of 0 or 1 gives the end of the support, exactly.  Declined as
+  // `certified` (also where the quantile lies so close to a cell's end that
+  // the cell cannot be proven, and below some 1e-290).  InvalidArgument for
+  // a level that is not such a decimal in [0, 1], `digits` out of range, or
+  // a quantity that is not a quantile.
+  Certified certified_digits(Quantity quantity, std::string_view level, int digits) const;
 
  private:
   int s_;

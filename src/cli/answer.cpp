@@ -146,6 +146,17 @@ Answer tiny_probability(const Plan& plan, const Point& point, Quantity quantity,
   return result;
 }
 
+// A critical value of at most 15 digits: the rounding cell of its D-digit
+// decimal, proven at the level as typed, whose value shows those digits.
+Answer critical_to_digits(const Plan& plan, const Point& point) {
+  Answer result;
+  result.enclosure =
+      point.root.certified_digits(Quantity::kUpperQuantile, point.argument_text, plan.digits);
+  if (!result.enclosure.certified()) return declined(result, result.enclosure.status);
+  result.digits = significant(result.enclosure.value, plan.digits);
+  return result;
+}
+
 }  // namespace
 
 std::string significant(double value, int digits) {
@@ -173,6 +184,9 @@ std::optional<std::string> significant_from_log(double log_lower, double log_upp
 Answer answer(const Plan& plan, const Point& point) {
   Answer result;
   const Quantity quantity = quantity_of(plan.subcommand);
+  if (quantity == Quantity::kUpperQuantile && plan.digits <= kMaximumSignificantDigits) {
+    return critical_to_digits(plan, point);
+  }
   if (quantity == Quantity::kPdf) {
     result.enclosure = point.root.certified(quantity, point.argument);
   } else if (quantity == Quantity::kUpperQuantile && point.complement) {

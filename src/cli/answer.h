@@ -8,7 +8,9 @@
 //   cdf, pdf   cdf(x), pdf(x)
 //   A value is printed with D significant digits only when both ends of its
 //   enclosure round to the same D-digit decimal: rounding is monotone, so the
-//   true value, which lies between them, rounds to it too.  A p-value or a
+//   true value, which lies between them, rounds to it too.  A critical value
+//   of up to 15 digits is proven in its D-digit rounding cell instead, at the
+//   level as typed (certified_digits): its enclosure is that cell.  A p-value or a
 //   distribution function below 1e-290, where doubles lose their digits,
 //   whose own enclosure does not fix the digits is printed from the
 //   enclosure of its logarithm instead (log_sf, log_cdf), down to where the
@@ -18,13 +20,13 @@
 //   p-value or a distribution function is certified at the decimal itself,
 //   taken exactly (with --lambda at lambda / (1 + lambda), formed exactly
 //   from the decimal lambda), so that its digits are proven for the number
-//   as typed.  For a critical value the enclosure covers every level between
-//   the doubles on either side of the one read (unless the decimal is a
-//   double, as 0.5 is); at alpha above 1/2 it is the quantile of 1 - alpha,
-//   formed exactly from the decimal and bracketed in its place (next to 1
-//   the doubles around alpha differ by far more, relative to 1 - alpha, than
-//   those around 1 - alpha).  The density is certified at
-//   the double nearest x.
+//   as typed.  For a critical value of 16 or 17 digits the enclosure covers
+//   every level between the doubles on either side of the one read (unless
+//   the decimal is a double, as 0.5 is); at alpha above 1/2 it is the
+//   quantile of 1 - alpha, formed exactly from the decimal and bracketed in
+//   its place (next to 1 the doubles around alpha differ by far more,
+//   relative to 1 - alpha, than those around 1 - alpha).  The density is
+//   certified at the double nearest x.
 //
 // ERROR MESSAGES
 //   No digits (the reason says why): the engine declined (parameters beyond

@@ -19,6 +19,7 @@
 //     ordering of the doubles) or moves to the next cell.
 // Every loop has a fixed bound, and the Evaluator's work budget bounds the rest.
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -207,7 +208,7 @@ class SearchFunction {
   double level_logit_;
   bool small_;
   slong accuracy_bits_;  // correct bits of P (of 1 - P near the root) asked for
-  Ball negligible_;  // 2^-kSearchBits of the level or of 1: below it a bound is as good as P
+  Ball negligible_;      // 2^-kSearchBits of the level or of 1: below it a bound is as good as P
 };
 
 bool same_sign(double a, double b) {
@@ -405,18 +406,17 @@ std::optional<double> newton_estimate(Evaluator& evaluator, const Level& level, 
       return std::nullopt;
     }
     const double l = logit(probability);
-    const double slope = arf_get_d(arb_midref(density.get()), ARF_RND_NEAR) * x * (1.0 - x) /
-                         logistic_variance(l);
+    const double slope =
+        arf_get_d(arb_midref(density.get()), ARF_RND_NEAR) * x * (1.0 - x) / logistic_variance(l);
     if (!(slope > 0.0) || !std::isfinite(slope)) return std::nullopt;
     const double delta = -(l - level.logit) / slope;
     const double next = std::fmax(kLowestLogit, std::fmin(kHighestLogit, t + delta));
     // dx / dt = x (1 - x) turns lengths in t into lengths in x.
     const double spread = x * (1.0 - x);
-    const bool settled =
-        step == 0 ? std::fabs(delta) * spread <= kFirstNewtonStepCells * cell
-                  : std::fabs((slope - last_slope) / (t - last_t)) / (2.0 * slope) * delta *
-                            delta * spread <=
-                        kNewtonCellFraction * cell;
+    const bool settled = step == 0 ? std::fabs(delta) * spread <= kFirstNewtonStepCells * cell
+                                   : std::fabs((slope - last_slope) / (t - last_t)) /
+                                             (2.0 * slope) * delta * delta * spread <=
+                                         kNewtonCellFraction * cell;
     if (settled) return point_of_logit(next);
     last_t = t;
     last_slope = slope;
@@ -567,6 +567,7 @@ Comparison cell_end_side(Evaluator& evaluator, const Ball& level, std::int64_t k
 struct CellSearch {
   enum class Outcome { kProven, kDeclined, kTooFar } outcome;
   double value = 0.0;
+  std::int64_t cell = 0;  // k
 };
 
 CellSearch proven_cell(Evaluator& evaluator, const Ball& level, double guess, int decimals) {
@@ -596,7 +597,7 @@ CellSearch proven_cell(Evaluator& evaluator, const Ball& level, double guess, in
       known_upper = Comparison::kUndecided;
       continue;
     }
-    return {CellSearch::Outcome::kProven, static_cast<double>(k) / scale};
+    return {CellSearch::Outcome::kProven, static_cast<double>(k) / scale, k};
   }
   return {CellSearch::Outcome::kTooFar};
 }
@@ -624,6 +625,109 @@ CellSearch cell_from_newton(Evaluator& evaluator, const Level& level, int decima
   }
   return proven_cell(evaluator, level.value, *guess, decimals);
 }
+
+// --- The significant-digit result ------------------------------------------
+
+// The level P(x) = q of a quantile whose level is a ball (an exact decimal):
+// q = probability for the lower tail, 1 - probability (formed exactly) for
+// the upper.  As for a level given as a double, q below 1/2 is compared by
+// relative accuracy, and above 1/2 against 1 - (1 - q) with the bits of
+// 1 - q.
+void set_search_level(Level& level, Evaluator& evaluator, const Ball& probability, Tail tail) {
+  if (tail == Tail::kUpper) {
+    arb_one(level.value);
+    arb_sub(level.value, level.value, probability, ARF_PREC_EXACT);
+  } else {
+    arb_set(level.value, probability);
+  }
+  const double q = arf_get_d(arb_midref(level.value.get()), ARF_RND_NEAR);
+  if (q < 0.5) {
+    evaluator.allow_precision(static_cast<slong>(-std::log2(q)) + 1);
+    level.logit = logit_of(q);
+    level.small = true;
+    return;
+  }
+  Ball complement;
+  arb_one(complement);
+  arb_sub(complement, complement, level.value, ARF_PREC_EXACT);
+  const double alpha = arf_get_d(arb_midref(complement.get()), ARF_RND_NEAR);
+  evaluator.resolve_level(alpha);
+  level.logit = critical_level_logit(alpha);
+}
+
+// The decimals that give `digits` significant digits to a value near x:
+// digits - 1 - e for x in [10^e, 10^(e+1)), at least `digits` for the
+// values of (0, 1) (a start next to 1 may round to 1).
+int decimals_for(double x, int digits) {
+  return std::max(digits, digits - 1 - static_cast<int>(std::floor(std::log10(x))));
+}
+
+// The number of decimal digits of k > 0.
+int length_of(std::int64_t k) {
+  int length = 0;
+  for (; k > 0; k /= 10) ++length;
+  return length;
+}
+
+// Newton's estimate for a cell of significant digits stops where the error
+// it predicts is within the walk's moves (a quarter of its tolerance), not
+// within a fraction of a cell: a move costs one comparison, less than a
+// step with the density, and the cells of significant digits are mostly
+// finer than those of the five decimals.
+constexpr double kSignificantNewtonCells = kMaximumCellMoves / kNewtonCellFraction;
+
+// The cell of `decimals` decimals proven from the start: from its point where
+// it is close, else from Newton's estimate; Brent's estimate from the start,
+// then from t = 0, where those do not reach the cell.  Unlike the fixed
+// decimals of a table, the cells of significant digits may be far finer than
+// a close start's error (a value of 1e-6 to six digits), so a close start that
+// misses is followed by the estimate from itself, not from t = 0.
+CellSearch significant_cell(Evaluator& evaluator, const Level& level, int decimals,
+                            const std::optional<SearchStart>& start) {
+  CellSearch cell{CellSearch::Outcome::kTooFar};
+  if (start && start->close) {
+    cell = proven_cell(evaluator, level.value, start->x, decimals);
+  } else if (start) {
+    const double tolerance = kSignificantNewtonCells * std::pow(10.0, -decimals);
+    const auto guess = newton_estimate(evaluator, level, tolerance, kDecimalSearchBits, *start);
+    if (guess) {
+      cell = proven_cell(evaluator, level.value, *guess, decimals);
+    } else if (evaluator.exhausted()) {
+      return {CellSearch::Outcome::kDeclined};
+    }
+  }
+  if (cell.outcome == CellSearch::Outcome::kTooFar && start) {
+    cell = cell_from_estimate(evaluator, level, decimals, start);
+  }
+  if (cell.outcome == CellSearch::Outcome::kTooFar) {
+    cell = cell_from_estimate(evaluator, level, decimals, std::nullopt);
+  }
+  return cell;
+}
+
+// The decimal k 10^-decimals as the double nearest it, and its cell
+// (k -+ 1/2) 10^-decimals rounded outwards.
+QuantileEnclosure cell_enclosure(std::int64_t k, int decimals) {
+  Ball point;
+  set_decimal(point, k, decimals);
+  const double value = arf_get_d(arb_midref(point.get()), ARF_RND_NEAR);
+  set_decimal(point, 2 * k - 1, decimals);
+  arb_mul_2exp_si(point, point, -1);
+  const double lower = double_bound(point, false);
+  set_decimal(point, 2 * k + 1, decimals);
+  arb_mul_2exp_si(point, point, -1);
+  return {value, lower, double_bound(point, true)};
+}
+
+// The decade of the value is known only once its cell is: a start in the
+// decade next to it (a value just below 0.1 from a start just above) proves a
+// cell of one digit more or less, and the cell is proven again at the
+// decimals that cell shows, from its point.
+constexpr int kMaximumDecadeMoves = 3;
+// Beyond these decimals (values below some 1e-290) the cells' points leave
+// the range where the search's doubles stand for them.
+constexpr int kMostSignificantDecimals = 300;
+constexpr int kMaximumSignificantDigits = 15;
 
 }  // namespace
 
@@ -677,8 +781,7 @@ std::optional<double> rounded_critical_value_from(const Parameters& parameters, 
   return rounded_critical_value_from(evaluator, alpha, decimals, start);
 }
 
-std::optional<double> rounded_critical_value_from(Evaluator& evaluator, double alpha,
-                                                  int decimals,
+std::optional<double> rounded_critical_value_from(Evaluator& evaluator, double alpha, int decimals,
                                                   const std::optional<SearchStart>& start) {
   if (!takes_level(alpha)) return std::nullopt;
   if (decimals < 0 || decimals > kMaximumDecimals) return std::nullopt;
@@ -705,6 +808,43 @@ std::optional<double> rounded_critical_value(const Parameters& parameters, doubl
   if (!accepts(parameters) || !takes_level(alpha)) return std::nullopt;
   return rounded_critical_value_from(parameters, alpha, decimals,
                                      search_start(parameters, level_logit(alpha, Tail::kUpper)));
+}
+
+std::optional<QuantileEnclosure> significant_quantile(const Parameters& parameters,
+                                                      const Ball& probability, Tail tail,
+                                                      int digits) {
+  if (!accepts(parameters) || digits < 1 || digits > kMaximumSignificantDigits) {
+    return std::nullopt;
+  }
+  Ball one;
+  arb_one(one);
+  if (!arb_is_positive(probability) || !arb_lt(probability, one)) return std::nullopt;
+  Evaluator evaluator(parameters);
+  Level level;
+  set_search_level(level, evaluator, probability, tail);
+  std::optional<SearchStart> start = search_start(parameters, level.logit);
+  int decimals = decimals_for(start && start->x > 0.0 ? start->x : 0.5, digits);
+  for (int move = 0; move <= kMaximumDecadeMoves; ++move) {
+    if (decimals > kMostSignificantDecimals) return std::nullopt;
+    const CellSearch cell = significant_cell(evaluator, level, decimals, start);
+    if (cell.outcome != CellSearch::Outcome::kProven) return std::nullopt;
+    // k from 10^(digits-1) to 10^digits has `digits` significant digits (10^digits
+    // is the first value of the next decade, its cell within that one's).
+    const int length = length_of(cell.cell);
+    if (length == digits || (length == digits + 1 && length_of(cell.cell - 1) == digits)) {
+      return cell_enclosure(cell.cell, decimals);
+    }
+    // A value below half a cell (k = 0) lies at least `digits` decades lower;
+    // the estimate from t = 0 finds it.
+    if (cell.cell == 0) {
+      decimals += digits;
+      start.reset();
+      continue;
+    }
+    decimals = std::max(digits, decimals + digits - length);
+    start = SearchStart{logit_of(cell.value), cell.value, start ? start->slope : 1.0, true};
+  }
+  return std::nullopt;
 }
 
 }  // namespace gcrcrit::exact

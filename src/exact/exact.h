@@ -118,6 +118,23 @@ std::optional<QuantileEnclosure> quantile_of_log(const Parameters& parameters,
 std::optional<double> rounded_critical_value(const Parameters& parameters, double alpha,
                                              int decimals = 5);
 
+// The quantile of `quantile` rounded to `digits` significant digits (1 to 15),
+// for a level given as a ball strictly inside (0, 1), such as an exact decimal
+// (set_decimal; its radius far below any working precision): P(x) =
+// probability for the lower tail, 1 - P(x) = probability for the upper (the
+// critical value).  The D-digit decimal k 10^-d is proven as
+// rounded_critical_value proves its cells, by P against the level at the
+// exact ends (k -+ 1/2) 10^-d, with d set by the decade of the value, so
+// that the proof needs the digits asked for and not the full double.
+// `value` is the double nearest k 10^-d (printf's %.Dg shows exactly its
+// digits), lower and upper the ends of the cell rounded outwards.  nullopt
+// when declined, which includes a value so close to a cell end that the cell
+// cannot be proven, and values below some 1e-290.
+class Ball;
+std::optional<QuantileEnclosure> significant_quantile(const Parameters& parameters,
+                                                      const Ball& probability, Tail tail,
+                                                      int digits);
+
 }  // namespace gcrcrit::exact
 
 namespace gcrcrit::exact {

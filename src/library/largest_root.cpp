@@ -288,20 +288,26 @@ void set_decimal_text(exact::Ball& ball, const DecimalText& decimal) {
   fmpz_clear(integer);
 }
 
-// The point of a decimal argument: x itself, or lambda / (1 + lambda).
-void read_point(exact::Ball& point, std::string_view text, Argument form) {
-  const char* name = form == Argument::kLambda ? "lambda" : "x";
+// The ball of a decimal argument named `name`, read as parse_decimal reads it.
+void read_decimal(exact::Ball& ball, std::string_view text, const char* name) {
   const std::optional<DecimalText> decimal = parse_decimal(text);
-  if (!decimal)
+  if (!decimal) {
     reject(std::string(name) + " must be a decimal number, not '" + std::string(text) + "'");
+  }
   if (!within_double_range(*decimal)) {
     reject(std::string(name) + " must lie within the range of doubles, not " + std::string(text));
   }
-  set_decimal_text(point, *decimal);
-  if (form == Argument::kTheta) return;
-  if (decimal->negative && !decimal->digits.empty()) {
-    reject("lambda must be at least 0, not " + std::string(text));
+  set_decimal_text(ball, *decimal);
+}
+
+// The point of a decimal argument: x itself, or lambda / (1 + lambda).
+void read_point(exact::Ball& point, std::string_view text, Argument form) {
+  if (form == Argument::kTheta) {
+    read_decimal(point, text, "x");
+    return;
   }
+  read_decimal(point, text, "lambda");
+  if (arb_is_negative(point)) reject("lambda must be at least 0, not " + std::string(text));
   exact::Ball denominator;
   arb_add_ui(denominator, point, 1, exact::kPointPrecision);
   arb_div(point, point, denominator, exact::kPointPrecision);
@@ -395,6 +401,33 @@ Certified LargestRoot::certified_decimal(Quantity quantity, std::string_view arg
   arb_one(one);
   if (arb_ge(point, one)) return outside_support(quantity, false);
   return point_quantity(exact::Parameters{s_, m_, n_}, quantity, point);
+}
+
+Certified LargestRoot::certified_digits(Quantity quantity, std::string_view level,
+                                        int digits) const {
+  if (quantity != Quantity::kQuantile && quantity != Quantity::kUpperQuantile) {
+    reject("p must be the level of a quantile: certified_digits takes no point");
+  }
+  const bool upper = quantity == Quantity::kUpperQuantile;
+  const char* name = upper ? "alpha" : "p";
+  if (digits < 1 || digits > kMaximumSignificantDigits) {
+    reject("digits must be from 1 to " + std::to_string(kMaximumSignificantDigits) + ", not " +
+           std::to_string(digits));
+  }
+  exact::Ball probability, one;
+  read_decimal(probability, level, name);
+  arb_one(one);
+  if (arb_is_zero(probability)) return exactly(upper ? 1.0 : 0.0);
+  if (arb_equal(probability, one)) return exactly(upper ? 0.0 : 1.0);
+  if (!arb_is_positive(probability) || !arb_lt(probability, one)) {
+    reject(std::string(name) + " must lie in [0, 1], not " + std::string(level));
+  }
+  const exact::Parameters parameters{s_, m_, n_};
+  if (!exact::accepts(parameters)) return declined(Status::kBeyondDomain);
+  const auto quantile = exact::significant_quantile(
+      parameters, probability, upper ? exact::Tail::kUpper : exact::Tail::kLower, digits);
+  if (!quantile) return declined(Status::kBudgetSpent);
+  return {quantile->value, quantile->lower, quantile->upper, Status::kCertified};
 }
 
 double LargestRoot::cdf(double x) const {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -186,6 +187,67 @@ TEST(ExactCriticalValue, RoundsToOtherNumbersOfDecimals) {
   EXPECT_EQ(rounded_critical_value(parameters, 0.05, 7), 0.5646422);
   EXPECT_FALSE(rounded_critical_value(parameters, 0.05, 10));
   EXPECT_FALSE(rounded_critical_value(parameters, 0.05, -1));
+}
+
+// Significant digits of the uniform (one root, m = n = 0), whose quantile of
+// p is p and whose critical value is 1 - alpha exactly, the level taken as
+// the decimal written: a value just below a power of ten takes one decimal
+// more; one that rounds up to the power is its first value; a value on the
+// end of a cell cannot be proven (declined, null expected) but is, one digit
+// further, the middle of one; a value that rounds to 1; the most digits.
+TEST(ExactSignificantValue, RoundsTheClosedFormsInTheirDecades) {
+  struct Case {
+    const char* level;
+    Tail tail;
+    int digits;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"0.9000001", Tail::kUpper, 6, "0.0999999"},
+      {"0.9000001", Tail::kUpper, 3, "0.100"},
+      {"0.9000005", Tail::kUpper, 5, nullptr},
+      {"0.9000005", Tail::kUpper, 6, "0.0999995"},
+      {"0.0000004", Tail::kUpper, 6, "1.00000"},
+      {"0.999999999", Tail::kUpper, 4, "1.000e-09"},
+      {"0.05", Tail::kUpper, 15, "0.950000000000000"},
+      {"0.0999999", Tail::kLower, 6, "0.0999999"},
+      {"0.123456789", Tail::kLower, 1, "0.1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level + std::string(" to ") + std::to_string(c.digits));
+    Ball level, root;
+    arb_set_str(level, c.level, 1024);
+    const auto result = significant_quantile({1, 0.0, 0.0}, level, c.tail, c.digits);
+    if (!c.expected) {
+      EXPECT_FALSE(result);
+      continue;
+    }
+    ASSERT_TRUE(result);
+    char text[32];
+    std::snprintf(text, sizeof text, "%#.*g", c.digits, result->value);
+    EXPECT_STREQ(text, c.expected);
+    // The cell holds the root and is one unit of the last digit wide (or of
+    // the decade below for a power of ten, whose cell may straddle it), its
+    // ends rounded outwards to doubles.
+    if (c.tail == Tail::kUpper) {
+      arb_sub_ui(root, level, 1, 1024);
+      arb_neg(root, root);
+    } else {
+      arb_set(root, level);
+    }
+    const double value = arf_get_d(arb_midref(root.get()), ARF_RND_NEAR);
+    EXPECT_LE(result->lower, value);
+    EXPECT_GE(result->upper, value);
+    const double unit = std::pow(10.0, std::floor(std::log10(result->value)) - c.digits + 1);
+    const double width = result->upper - result->lower;
+    const double slack = 0x1p-50 * result->upper;
+    std::snprintf(text, sizeof text, "%.*e", c.digits - 1, result->value);
+    const bool power_of_ten =
+        std::string(text).find_first_not_of("0", 2) == std::string(text).find('e');
+    EXPECT_TRUE(std::fabs(width - unit) <= slack ||
+                (power_of_ten && std::fabs(width - unit / 10.0) <= slack))
+        << width;
+  }
 }
 
 // Where the root lies so close to 1 (or the level so far in the tail) that the

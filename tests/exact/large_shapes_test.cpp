@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "exact/ball.h"
@@ -154,7 +156,8 @@ TEST(LargeShapes, ResolveTinyLevels) {
 
 // The requests of the dialog with huge shapes: the classic value (what the
 // classic search prints) is kept where it is proven within 0.001, and the
-// proven five decimals stand ready otherwise.
+// proven five decimals stand ready otherwise; ten significant digits of the
+// exact value, in its decade, are proven too.
 TEST(LargeShapes, ValidatesClassicValuesAndRoundsTheExactOnes) {
   struct Case {
     Parameters parameters;
@@ -172,6 +175,13 @@ TEST(LargeShapes, ValidatesClassicValuesAndRoundsTheExactOnes) {
       {{5, 0.0, 1.0e7}, 1.0, Validation::kInvalid, "     0.00000", 1.1977133353e-6},
       {{3, 1.0e5, 10.0}, 1.0, Validation::kValid, "     0.99996", 0.99995659787},
   };
+  Ball alpha;
+  arb_set_d(alpha, 0.05);
+  const auto ten_digits = [](double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", value);
+    return std::string(text);
+  };
   for (const auto& c : cases) {
     const std::string label = "s " + std::to_string(c.parameters.s) + " m " +
                               std::to_string(c.parameters.m) + " n " +
@@ -183,7 +193,27 @@ TEST(LargeShapes, ValidatesClassicValuesAndRoundsTheExactOnes) {
     const auto exact = critical_value(c.parameters, 0.05);
     ASSERT_TRUE(exact) << label;
     EXPECT_NEAR(*exact, c.exact, 1e-10 * c.exact) << label;
+    // Ten significant digits of the reference, whatever its decade.
+    const auto significant = significant_quantile(c.parameters, alpha, Tail::kUpper, 10);
+    ASSERT_TRUE(significant) << label;
+    EXPECT_EQ(ten_digits(significant->value), ten_digits(c.exact)) << label;
   }
+}
+
+// s = 150 with both shapes huge, where the nearest double of the critical
+// value takes more than the work budget: six significant digits need only
+// their rounding cell, which lies within the cell of the five decimals.
+TEST(LargeShapes, SixSignificantDigitsWhereTheDoubleIsOutOfReach) {
+  const Parameters parameters{150, 5000.0, 1.0e9};
+  Ball alpha;
+  arb_set_d(alpha, 0.05);
+  const auto six = significant_quantile(parameters, alpha, Tail::kUpper, 6);
+  ASSERT_TRUE(six);
+  EXPECT_GT(six->upper - six->lower, 0.9e-11);
+  EXPECT_LT(six->upper - six->lower, 1.1e-11);
+  const auto rounded = rounded_critical_value(parameters, 0.05);
+  ASSERT_TRUE(rounded);
+  EXPECT_LE(std::fabs(six->value - *rounded), 0.5e-5);
 }
 
 // For m -> infinity, m (1 - largest root) tends to the smallest root of a

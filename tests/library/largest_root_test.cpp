@@ -289,6 +289,8 @@ TEST(LargestRoot, OutsideTheSupportNeedsNoComputation) {
   EXPECT_EQ(root.quantile(1.0), 1.0);
   EXPECT_EQ(root.upper_quantile(0.0), 1.0);
   EXPECT_EQ(root.upper_quantile(1.0), 0.0);
+  EXPECT_EQ(root.certified_digits(Quantity::kUpperQuantile, "0", 6).value, 1.0);
+  EXPECT_EQ(root.certified_digits(Quantity::kQuantile, "1.000", 6).value, 1.0);
   EXPECT_EQ(root.quantile_of_log(-kInfinity), 0.0);
   EXPECT_EQ(root.quantile_of_log(-0.0), 1.0);
   EXPECT_EQ(root.quantile_of_log(0.0), 1.0);
@@ -336,6 +338,11 @@ TEST(LargestRoot, BadInputIsReportedAsInvalidArgument) {
       {"x", [&] { root.certified_decimal(Quantity::kSf, "1e-400"); }},
       {"x", [&] { root.certified_decimal(Quantity::kUpperQuantile, "0.05"); }},
       {"lambda", [&] { root.certified_decimal(Quantity::kSf, "-2", Argument::kLambda); }},
+      {"digits", [&] { root.certified_digits(Quantity::kUpperQuantile, "0.05", 16); }},
+      {"digits", [&] { root.certified_digits(Quantity::kUpperQuantile, "0.05", 0); }},
+      {"alpha", [&] { root.certified_digits(Quantity::kUpperQuantile, "1.5", 6); }},
+      {"p", [&] { root.certified_digits(Quantity::kQuantile, "-0.5", 6); }},
+      {"p", [&] { root.certified_digits(Quantity::kCdf, "0.5", 6); }},
   };
   for (const auto& c : cases) {
     try {
