@@ -133,12 +133,12 @@ void double_double(benchmark::State& state, const std::vector<Point>& points) {
     exact.push_back(std::make_unique<gcrcrit::exact::LargestRootDistribution>(
         point.parameters.s, point.parameters.m, point.parameters.n));
     distributions.emplace_back(point.parameters);
-    const bool answered = distributions.back().evaluate(probability, point.x, *exact.back());
+    const bool answered = distributions.back().evaluate(probability, point.x);
     bits.push_back(answered ? static_cast<double>(arb_rel_accuracy_bits(probability)) : 0.0);
   }
   for (auto _ : state) {
     for (std::size_t i = 0; i < points.size(); ++i) {
-      benchmark::DoNotOptimize(distributions[i].evaluate(probability, points[i].x, *exact[i]));
+      benchmark::DoNotOptimize(distributions[i].evaluate(probability, points[i].x));
     }
   }
   std::sort(bits.begin(), bits.end());

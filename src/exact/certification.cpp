@@ -128,7 +128,7 @@ bool Evaluator::set_fast_only(bool fast_only) {
 bool Evaluator::fast_evaluate(Ball& probability, double x) {
   if (!fast_ || exhausted()) return false;
   last_fast_point_ = x;
-  const bool evaluated = fast_->evaluate(probability, x, distribution_);
+  const bool evaluated = fast_->evaluate(probability, x);
   return charge(fast_->last_work()) && evaluated;
 }
 

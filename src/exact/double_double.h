@@ -138,6 +138,8 @@ class DoubleBall {
     return {{std::ldexp(mid_.hi, exponent), std::ldexp(mid_.lo, exponent)},
             widen(std::ldexp(rad_, exponent) + 0x1p-1074)};
   }
+  // The ball widened by an error bound `error` >= 0.
+  DoubleBall plus_error(double error) const { return {mid_, widen(rad_ + error)}; }
   DoubleBall operator-() const { return {{-mid_.hi, -mid_.lo}, rad_}; }
 
   friend DoubleBall operator+(const DoubleBall& a, const DoubleBall& b) {

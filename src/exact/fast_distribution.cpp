@@ -5,9 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "exact/beta_weight.h"
 #include "exact/double_double.h"
-#include "exact/log_gamma.h"
+#include "exact/double_elementary.h"
 
 namespace gcrcrit::exact {
 namespace {
@@ -23,19 +22,16 @@ constexpr long kMaximumSeriesTerms = 4096;
 // Pfaffian can use of 106 bits.
 constexpr double kCutRatio = 0x1p-115;
 constexpr double kMargin = 0x1p-50;
-// The precision of the scale: K, the weights and complete beta integrals only
-// multiply the result, whose callers need a few dozen bits; the upper basis'
-// omega enters the matrix and takes double-double's bits.
-constexpr slong kScalePrecision = 128;
-// K only scales the result.
-constexpr slong kConstantPrecision = 64;
+// The upper basis' omega below 2^-kNegligibleExponent is taken as a ball
+// about 0 of that radius; above 2^kNegligibleExponent the evaluator declines.
+constexpr long kNegligibleExponent = 900;
 
 // The cost model, in the units of certification.h (about a nanosecond here):
-// a series term, a multiply-add of the elimination, and the scale's Arb
-// operations.
+// a series term, a multiply-add of the elimination, and the logarithms and
+// exponential of the scale.
 constexpr double kTermUnits = 25.0;
 constexpr double kEliminationUnits = 30.0;
-constexpr double kScaleUnits = 4000.0;
+constexpr double kScaleUnits = 1500.0;
 
 bool is_fast_shape(double shape) {
   const double scaled = std::ldexp(shape, kShapeFractionBits);
@@ -72,30 +68,6 @@ std::optional<DoubleBall> positive_series(double p, double q, double z, long& te
   return std::nullopt;
 }
 
-DoubleBall to_double_ball(const Ball& ball) {
-  // hi + lo nearest the midpoint; what they leave of it joins the radius.
-  arf_t part, rest;
-  arf_init(part);
-  arf_init(rest);
-  const double hi = arf_get_d(arb_midref(ball.get()), ARF_RND_NEAR);
-  arf_set_d(part, hi);
-  arf_sub(rest, arb_midref(ball.get()), part, ARF_PREC_EXACT, ARF_RND_DOWN);
-  const double lo = arf_get_d(rest, ARF_RND_NEAR);
-  arf_set_d(part, lo);
-  arf_sub(rest, rest, part, ARF_PREC_EXACT, ARF_RND_DOWN);
-  mag_t bound, left;
-  mag_init(bound);
-  mag_init(left);
-  arf_get_mag(left, rest);
-  mag_add(bound, arb_radref(ball.get()), left);
-  const double radius = mag_get_d(bound);  // rounded up
-  mag_clear(left);
-  mag_clear(bound);
-  arf_clear(rest);
-  arf_clear(part);
-  return DoubleBall({hi, lo}, radius);
-}
-
 void to_ball(Ball& ball, const DoubleBall& value, slong exponent) {
   Ball low;
   arb_set_d(ball, value.mid().hi);
@@ -107,6 +79,15 @@ void to_ball(Ball& ball, const DoubleBall& value, slong exponent) {
   arb_add_error_mag(ball, radius);
   mag_clear(radius);
   arb_mul_2exp_si(ball, ball, exponent);
+}
+
+// mantissa 2^exponent times `factor`, the mantissa kept in [1/2, 1).
+void accumulate(DoubleBall& mantissa, slong& exponent, const DoubleBall& factor) {
+  mantissa = mantissa * factor;
+  int shift = 0;
+  std::frexp(mantissa.hi(), &shift);
+  mantissa = mantissa.scaled(-shift);
+  exponent += shift;
 }
 
 // The skew matrix of even order in full storage, row-major.
@@ -161,11 +142,7 @@ std::optional<DoubleBall> skew_pfaffian(SkewMatrix& a, slong& exponent) {
     }
     const DoubleBall pivot = a.at(k, k + 1);
     if (!pivot.in_safe_range()) return std::nullopt;
-    result = result * pivot;
-    int shift = 0;
-    std::frexp(result.hi(), &shift);
-    result = result.scaled(-shift);
-    exponent += shift;
+    accumulate(result, exponent, pivot);
     for (int i = k + 2; i < order; ++i) {
       const DoubleBall first = a.at(k + 1, i) / pivot;
       const DoubleBall second = a.at(k, i) / pivot;
@@ -178,27 +155,48 @@ std::optional<DoubleBall> skew_pfaffian(SkewMatrix& a, slong& exponent) {
   return result;
 }
 
-// x^a (1-x)^b in Arb, for a double x.
-void weight_at(Ball& weight, double x, double a, double b) {
-  Ball point, complement, a_ball, b_ball;
-  arb_set_d(point, x);
-  arb_one(complement);
-  arb_sub(complement, complement, point, ARF_PREC_EXACT);
-  arb_set_d(a_ball, a);
-  arb_set_d(b_ball, b);
-  weight_of(weight, point, complement, a_ball, b_ball, kScalePrecision);
-}
-
 }  // namespace
 
-// The scaled integrals of one basis at x, and the scale B in Arb.
+// The scaled integrals of one basis at x, and the scale B^s as
+// factor^s exp(log_scale).
 struct FastDistribution::Scaled {
   std::vector<DoubleBall> single;  // b_i / B or g_i / B
   std::vector<DoubleBall> paired;  // c_k / B^2 or d_k / B^2
-  Ball scale;
+  DoubleBall factor = DoubleBall::exact(1.0);
+  DoubleBall log_scale;
   bool upper = false;
   long terms = 0;
 };
+
+namespace {
+
+// sum_(j<count) ln Gamma(z + j/2) as the chains in steps of 1 from z and from
+// z + 1/2, each c ln Gamma(start) + log prod_(i<c) (start)_i: the log-gammas
+// join `sum`, the products of rising factorials `product`.
+void add_half_step_log_gammas(DoubleBall& sum, DoubleBall& product, double z, int count) {
+  for (const double start : {z, z + 0.5}) {
+    const int chain = start == z ? (count + 1) / 2 : count / 2;
+    if (chain == 0) continue;
+    sum = sum + ball_log_gamma(start) * static_cast<double>(chain);
+    DoubleBall rising = DoubleBall::exact(1.0);
+    for (int i = 1; i < chain; ++i) {
+      rising = rising * (start + static_cast<double>(i - 1));
+      product = product * rising;
+    }
+  }
+}
+
+// log B(a, b) = ln Gamma(a) + ln Gamma(b) - ln Gamma(a + b).
+DoubleBall log_beta(double a, double b) {
+  return ball_log_gamma(a) + ball_log_gamma(b) - ball_log_gamma(a + b);
+}
+
+// log x^a (1-x)^b, with 1 - x exact as a double-double.
+DoubleBall log_weight(double x, double a, double b) {
+  return ball_log(DoubleBall::exact(x)) * a + ball_log(DoubleBall(two_sum(1.0, -x), 0.0)) * b;
+}
+
+}  // namespace
 
 bool FastDistribution::accepts(const Parameters& parameters) {
   return parameters.s >= 1 && parameters.s <= kMaximumFastRoots && is_fast_shape(parameters.m) &&
@@ -208,38 +206,34 @@ bool FastDistribution::accepts(const Parameters& parameters) {
 FastDistribution::FastDistribution(const Parameters& parameters)
     : s_(parameters.s), m_(parameters.m), n_(parameters.n) {}
 
-const Ball& FastDistribution::constant(LargestRootDistribution& exact) {
-  if (!constant_) {
-    constant_.emplace();
-    exact.constant_estimate(*constant_, kConstantPrecision);
+// log K (distribution.h): ln Gamma(s + 1) + s ln Gamma(3/2) - F(m + 1) - F(n + 1)
+// - F(3/2) + F(m + n + 2 + (s - 1)/2), with F(z) = sum_(j<s) ln Gamma(z + j/2),
+// ln Gamma(s + 1) = log s! and ln Gamma(3/2) = ln sqrt(2 pi) - (3/2) ln 2.
+const DoubleBall& FastDistribution::log_constant() {
+  if (!log_constant_) {
+    DoubleBall positive = DoubleBall::exact(0.0), negative = DoubleBall::exact(0.0);
+    DoubleBall numerator = DoubleBall::exact(1.0), denominator = DoubleBall::exact(1.0);
+    for (int i = 2; i <= s_; ++i) numerator = numerator * static_cast<double>(i);
+    add_half_step_log_gammas(negative, denominator, m_ + 1.0, s_);
+    add_half_step_log_gammas(negative, denominator, n_ + 1.0, s_);
+    add_half_step_log_gammas(negative, denominator, 1.5, s_);
+    add_half_step_log_gammas(positive, numerator, m_ + n_ + 2.0 + 0.5 * (s_ - 1), s_);
+    const DoubleBall log_gamma_three_halves = log_sqrt_two_pi() - log_two() * 1.5;
+    log_constant_ = positive - negative + log_gamma_three_halves * static_cast<double>(s_) +
+                    ball_log(numerator / denominator);
   }
-  return *constant_;
+  return *log_constant_;
 }
 
 void FastDistribution::prepare_upper_constants() {
-  if (complete_beta_) return;
-  // log B(a, b) to an absolute 2^-kScalePrecision: lgamma(z) < 64 z.
-  const slong guarded =
-      kScalePrecision + exponent_guard_bits(128.0 * (std::fabs(m_) + std::fabs(n_) + 4.0));
-  const auto log_beta = [guarded](Ball& result, double a, double b) {
-    Ball shape, term;
-    arb_set_d(shape, a);
-    log_gamma(result, shape, guarded);
-    arb_set_d(shape, b);
-    log_gamma(term, shape, guarded);
-    arb_add(result, result, term, guarded);
-    arb_set_d(shape, a + b);
-    log_gamma(term, shape, guarded);
-    arb_sub(result, result, term, guarded);
-  };
-  Ball single, paired;
-  log_beta(single, m_ + 1.0, n_ + 1.0);
-  log_beta(paired, 2.0 * m_ + 2.0, 2.0 * n_ + 2.0);
-  arb_submul_si(paired, single, 2, guarded);
-  complete_beta_.emplace();
-  arb_exp(*complete_beta_, single, kScalePrecision);
-  paired_ratio_.emplace();
-  arb_exp(*paired_ratio_, paired, kScalePrecision);
+  if (log_complete_beta_) return;
+  log_complete_beta_ = log_beta(m_ + 1.0, n_ + 1.0);
+  const DoubleBall log_ratio = log_beta(2.0 * m_ + 2.0, 2.0 * n_ + 2.0) - *log_complete_beta_ * 2.0;
+  const ScaledBall ratio = ball_exp(log_ratio);
+  // A ratio beyond the double range leaves the basis undefined.
+  paired_ratio_ = std::labs(ratio.exponent) < kNegligibleExponent
+                      ? ratio.mantissa.scaled(static_cast<int>(ratio.exponent))
+                      : DoubleBall({0.0, 0.0}, HUGE_VAL);
 }
 
 bool FastDistribution::lower_basis(Scaled& scaled, double x) {
@@ -270,12 +264,8 @@ bool FastDistribution::lower_basis(Scaled& scaled, double x) {
     scaled.paired[index] = (scaled.paired[index + 1] * (shape + 2.0 * b) + weight) / shape;
   }
   // B = x^a (1-x)^b S_1 / a.
-  Ball sum;
-  weight_at(scaled.scale, x, a, b);
-  to_ball(sum, *single_sum, 0);
-  arb_mul(scaled.scale, scaled.scale, sum, kScalePrecision);
-  arb_set_d(sum, a);
-  arb_div(scaled.scale, scaled.scale, sum, kScalePrecision);
+  scaled.factor = *single_sum / a;
+  scaled.log_scale = log_weight(x, a, b);
   return true;
 }
 
@@ -286,11 +276,15 @@ bool FastDistribution::upper_basis(Scaled& scaled, double x) {
   const auto paired_sum = positive_series(2.0 * (a + b), 2.0 * b + 1.0, z, scaled.terms);
   if (!paired_sum) return false;
   prepare_upper_constants();
-  Ball weight;
-  weight_at(weight, x, a, b);
-  arb_div(weight, weight, *complete_beta_, kScalePrecision);
-  const DoubleBall omega = to_double_ball(weight);
-  const DoubleBall paired_ratio = to_double_ball(*paired_ratio_);
+  // omega = x^a (1-x)^b / B(a, b); where it lies far below the double range
+  // its terms are negligible, and a ball about 0 holds it.
+  const ScaledBall weight = ball_exp(log_weight(x, a, b) - *log_complete_beta_);
+  if (!weight.mantissa.finite() || weight.exponent >= kNegligibleExponent) return false;
+  const DoubleBall omega =
+      weight.exponent > -kNegligibleExponent
+          ? weight.mantissa.scaled(static_cast<int>(weight.exponent))
+          : DoubleBall({0.0, 0.0}, std::ldexp(1.0, -static_cast<int>(kNegligibleExponent)));
+  const DoubleBall& paired_ratio = *paired_ratio_;
 
   const auto count = static_cast<std::size_t>(s_);
   scaled.single.assign(count, DoubleBall());
@@ -311,12 +305,12 @@ bool FastDistribution::upper_basis(Scaled& scaled, double x) {
     scaled.paired[index + 1] = (scaled.paired[index] * shape + step) / (2.0 * a + shape);
     step = step * z;
   }
-  arb_set(scaled.scale, *complete_beta_);
+  scaled.log_scale = *log_complete_beta_;
   scaled.upper = true;
   return true;
 }
 
-bool FastDistribution::evaluate(Ball& probability, double x, LargestRootDistribution& exact) {
+bool FastDistribution::evaluate(Ball& probability, double x) {
   last_work_ = 0.0;
   if (!(x >= kSmallestPoint && x <= 1.0 - kSmallestPoint)) return false;
   Scaled scaled;
@@ -347,15 +341,16 @@ bool FastDistribution::evaluate(Ball& probability, double x, LargestRootDistribu
   const auto pfaffian = skew_pfaffian(matrix, exponent);
   if (!pfaffian) return false;
 
-  // P = K B^s Pf, with the sign of the change of basis.
-  Ball result, power;
-  to_ball(result, *pfaffian, exponent);
-  arb_pow_ui(power, scaled.scale, static_cast<ulong>(s_), kScalePrecision);
-  arb_mul(result, result, power, kScalePrecision);
-  arb_mul(result, result, constant(exact), kScalePrecision);
-  if (upper && (s_ / 2) % 2 == 1) arb_neg(result, result);
-  if (!arb_is_finite(result)) return false;
-  arb_swap(probability, result);
+  // P = K B^s Pf = Pf factor^s exp(log K + s log_scale), with the sign of
+  // the change of basis.
+  DoubleBall mantissa = *pfaffian;
+  for (int i = 0; i < s_; ++i) accumulate(mantissa, exponent, scaled.factor);
+  const ScaledBall scale =
+      ball_exp(log_constant() + scaled.log_scale * static_cast<double>(s_));
+  mantissa = mantissa * scale.mantissa;
+  if (!mantissa.finite()) return false;
+  if (upper && (s_ / 2) % 2 == 1) mantissa = -mantissa;
+  to_ball(probability, mantissa, exponent + scale.exponent);
   return true;
 }
 

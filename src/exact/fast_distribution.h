@@ -5,7 +5,7 @@
 // SYNOPSIS
 //   FastDistribution fast(parameters);
 //   Ball probability;
-//   if (fast.evaluate(probability, x, exact_distribution)) { ... }   // else ask the Arb evaluator
+//   if (fast.evaluate(probability, x)) { ... }   // else ask the Arb evaluator
 //
 // DESCRIPTION
 // The formula of distribution.h, term for term: the incomplete beta ladders
@@ -65,7 +65,7 @@
 #include <optional>
 
 #include "exact/ball.h"
-#include "exact/distribution.h"
+#include "exact/double_double.h"
 #include "exact/exact.h"
 
 namespace gcrcrit::exact {
@@ -80,9 +80,8 @@ class FastDistribution {
   explicit FastDistribution(const Parameters& parameters);
 
   // P(x) for the double 0 < x < 1; false where the fast path does not apply
-  // (see above), with `probability` unchanged.  `exact` is the Arb
-  // distribution of the same parameters, whose normalising constant serves.
-  bool evaluate(Ball& probability, double x, LargestRootDistribution& exact);
+  // (see above), with `probability` unchanged.
+  bool evaluate(Ball& probability, double x);
 
   // The work of the last evaluation in the units of the evaluator's budget
   // (certification.h), charged whether or not it succeeded.
@@ -92,15 +91,15 @@ class FastDistribution {
   struct Scaled;
   bool lower_basis(Scaled& scaled, double x);
   bool upper_basis(Scaled& scaled, double x);
-  const Ball& constant(LargestRootDistribution& exact);
+  const DoubleBall& log_constant();
   void prepare_upper_constants();
 
   int s_;
   double m_;
   double n_;
-  std::optional<Ball> constant_;        // K
-  std::optional<Ball> complete_beta_;   // B(m + 1, n + 1)
-  std::optional<Ball> paired_ratio_;    // B(2m + 2, 2n + 2) / B(m + 1, n + 1)^2
+  std::optional<DoubleBall> log_constant_;       // log K
+  std::optional<DoubleBall> log_complete_beta_;  // log B(m + 1, n + 1)
+  std::optional<DoubleBall> paired_ratio_;       // B(2m + 2, 2n + 2) / B(m + 1, n + 1)^2
   double last_work_ = 0.0;
 };
 

@@ -12,6 +12,7 @@
 #include "exact/certification.h"
 #include "exact/distribution.h"
 #include "exact/double_double.h"
+#include "exact/double_elementary.h"
 #include "exact/exact.h"
 #include "exact/fast_distribution.h"
 
@@ -74,6 +75,38 @@ TEST(DoubleBall, EachOperationHoldsTheExactResult) {
   }
 }
 
+// exp, log and log-gamma hold Arb's values and keep some 88 bits, from tiny
+// to huge arguments (the shapes up to 2^30 and the scales up to 2^40).
+TEST(DoubleElementary, HoldsArbsValues) {
+  constexpr slong kPrec = 512;
+  const auto accurate = [](const DoubleBall& ball, const Ball& exact, int bits) {
+    return holds(ball, exact) && ball.rad() <= std::ldexp(std::fabs(ball.hi()) + 1.0, -bits);
+  };
+  for (double y : {-745.5, -30.25, -1.0e-20, 0.0, 0.3466, 0.5, 1.0, 700.0, 1.0e5, -3.0e6}) {
+    Ball exact, mantissa;
+    arb_set_d(exact, y);
+    arb_exp(exact, exact, kPrec);
+    const ScaledBall e = ball_exp(DoubleBall::exact(y));
+    arb_mul_2exp_si(exact, exact, -e.exponent);
+    EXPECT_TRUE(accurate(e.mantissa, exact, 80)) << "exp " << y;
+  }
+  for (double z : {1.0e-300, 0x1p-40, 0.3, 1.0 - 0x1p-40, 1.0, 1.5, 1.0e9, 1.0e300}) {
+    Ball exact;
+    arb_set_d(exact, z);
+    arb_log(exact, exact, kPrec);
+    EXPECT_TRUE(accurate(ball_log(DoubleBall::exact(z)), exact, 88)) << "log " << z;
+  }
+  for (double a : {0x1p-10, 0.5, 1.0, 1.5, 2.0, 7.25, 31.5, 32.0, 1000.5, 0x1p30, 0x1p39}) {
+    Ball exact;
+    arb_set_d(exact, a);
+    arb_lgamma(exact, exact, kPrec);
+    EXPECT_TRUE(accurate(ball_log_gamma(a), exact, 88)) << "log-gamma " << a;
+  }
+  EXPECT_FALSE(ball_log(DoubleBall::exact(-1.0)).finite());
+  EXPECT_FALSE(ball_log_gamma(0.0).finite());
+  EXPECT_FALSE(ball_exp(DoubleBall::exact(0x1p41)).mantissa.finite());
+}
+
 // P(x) by the Arb evaluator, far narrower than any double-double ball.
 void reference_probability(Ball& probability, const Parameters& p, double x) {
   LargestRootDistribution exact(p.s, p.m, p.n);
@@ -100,7 +133,7 @@ TEST(FastDistribution, HoldsTheArbValueAtRandomPoints) {
     LargestRootDistribution exact(p.s, p.m, p.n);
     FastDistribution fast(p);
     Ball probability, reference;
-    if (!fast.evaluate(probability, x, exact)) continue;
+    if (!fast.evaluate(probability, x)) continue;
     reference_probability(reference, p, x);
     EXPECT_TRUE(arb_contains(probability, reference))
         << "s=" << p.s << " m=" << p.m << " n=" << p.n << " x=" << x;
@@ -136,7 +169,7 @@ TEST(FastDistribution, FallsBackToTheArbEvaluation) {
       LargestRootDistribution exact(p.s, p.m, p.n);
       FastDistribution fast(p);
       Ball probability;
-      answered = fast.evaluate(probability, boundary.x, exact) &&
+      answered = fast.evaluate(probability, boundary.x) &&
                  arb_rel_accuracy_bits(probability) > 0;
     }
     EXPECT_FALSE(answered) << boundary.label;
