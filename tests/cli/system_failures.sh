@@ -44,20 +44,24 @@ if [ "$2" = memory ]; then
     echo "skipped sixteen jobs in 400 MB: the limit cannot be set"
   fi
 
-  # The workers run out of memory at nearly the same time: one line, one
-  # status.  Which comes first varies, so the run is repeated; so does where
-  # memory runs out, in the C libraries (their allocation hook's line) or in
-  # the program's own allocations (the subcommand's line).
+  # Two workers that together need more memory than the limit leaves: one line,
+  # one status, however they meet it.  Whether both are at their peak at once
+  # depends on how they are scheduled (with the allocator's arenas bounded,
+  # one after the other can fit), so a run that completes is right too, with
+  # its values and nothing on standard error; the runs are repeated to meet
+  # both.  Memory runs out in the C libraries (their allocation hook's line)
+  # or in the program's own allocations (the subcommand's line).
+  "$program" critical --jobs 1 --s 150 --m 100 --n 1000 0.05 0.01 >"$work/expected"
   for attempt in 1 2 3 4 5 6 7 8 9 10; do
     (ulimit -v 40000 && "$program" critical --jobs 2 --s 150 --m 100 --n 1000 0.05 0.01 \
       >"$work/out" 2>"$work/err")
     status=$?
-    [ $status -eq 71 ] || { fail "out of memory: status $status"; break; }
-    case "$(cat "$work/err")" in
-      "gcrcrit: out of memory" | "gcrcrit: critical: out of memory") ;;
+    case "$status:$(cat "$work/err")" in
+      "71:gcrcrit: out of memory" | "71:gcrcrit: critical: out of memory") ;;
+      0:) cmp -s "$work/expected" "$work/out" ;;
       *) false ;;
     esac ||
-      { fail "out of memory: standard error was: $(cat "$work/err")"; break; }
+      { fail "out of memory: status $status, standard error: $(cat "$work/err")"; break; }
   done
 fi
 
