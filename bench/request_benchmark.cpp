@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/line_writer.h"
+#include "classic/runtime/line_writer.h"
 #include "support/classic_request.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <sstream>
 #include <string>
 
+#include "classic/runtime/line_writer.h"
 #include "dialog/session.h"
 #include "printed_values.h"
-#include "runtime/line_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));

@@ -18,11 +18,11 @@
 #include <sstream>
 #include <string>
 
+#include "classic/methods/methods.h"
+#include "classic/runtime/line_writer.h"
+#include "classic/runtime/run_end.h"
 #include "dialog/driver.h"
-#include "gcrcrit/gcrcrit.h"
 #include "printed_values.h"
-#include "runtime/line_writer.h"
-#include "runtime/run_end.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <iostream>
 #include <span>
 
+#include "classic/runtime/allocation_failure.h"
+#include "classic/runtime/elementary.h"
+#include "classic/runtime/interrupts.h"
+#include "classic/runtime/run_end.h"
 #include "cli/command.h"
 #include "dialog/session.h"
-#include "runtime/allocation_failure.h"
-#include "runtime/elementary.h"
-#include "runtime/interrupts.h"
-#include "runtime/run_end.h"
 
 #ifdef _WIN32
 #include <fcntl.h>

@@ -3,9 +3,9 @@
 #include <set>
 #include <string_view>
 
+#include "classic/runtime/line_writer.h"
+#include "classic/runtime/run_end.h"
 #include "cli/quote.h"
-#include "runtime/line_writer.h"
-#include "runtime/run_end.h"
 #include "version.h"
 
 namespace gcrcrit::dialog {

@@ -3,10 +3,10 @@
 #include <array>
 #include <cstdint>
 
+#include "classic/runtime/elementary.h"
+#include "classic/runtime/line_writer.h"
+#include "classic/runtime/run_end.h"
 #include "dialog/request.h"
-#include "runtime/elementary.h"
-#include "runtime/line_writer.h"
-#include "runtime/run_end.h"
 
 namespace gcrcrit::dialog {
 namespace {

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <system_error>
 
+#include "classic/runtime/run_end.h"
 #include "dialog/input_errors.h"
 #include "dialog/number.h"
-#include "runtime/run_end.h"
 
 namespace gcrcrit::dialog {
 namespace {

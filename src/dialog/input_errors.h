@@ -2,7 +2,7 @@
 // The input diagnostics that a malformed number or field ends the run with,
 // shared by the free-field reader and the number conversion.
 
-#include "runtime/run_end.h"
+#include "classic/runtime/run_end.h"
 
 namespace gcrcrit::dialog {
 

@@ -3,10 +3,10 @@
 #include <istream>
 #include <new>
 
+#include "classic/methods/methods.h"
+#include "classic/runtime/line_writer.h"
 #include "dialog/command_line.h"
 #include "dialog/driver.h"
-#include "gcrcrit/gcrcrit.h"
-#include "runtime/line_writer.h"
 
 namespace gcrcrit::dialog {
 namespace {

@@ -7,7 +7,7 @@
 #include <iosfwd>
 #include <span>
 
-#include "runtime/run_end.h"
+#include "classic/runtime/run_end.h"
 
 namespace gcrcrit::dialog {
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "runtime/run_end.h"
+#include "classic/runtime/run_end.h"
 
 namespace gcrcrit::dialog::testing {
 

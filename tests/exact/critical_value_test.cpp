@@ -8,9 +8,9 @@
 #include <limits>
 #include <string>
 
+#include "classic/runtime/line_writer.h"
 #include "exact/ball.h"
 #include "exact/exact.h"
-#include "runtime/line_writer.h"
 
 namespace gcrcrit::exact {
 namespace {

@@ -16,10 +16,10 @@
 #include <cstdio>
 #include <string>
 
+#include "classic/runtime/line_writer.h"
 #include "exact/ball.h"
 #include "exact/distribution.h"
 #include "exact/exact.h"
-#include "runtime/line_writer.h"
 
 namespace gcrcrit::exact {
 namespace {

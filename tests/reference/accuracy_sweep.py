@@ -83,7 +83,7 @@ def single_normal(density, exact):
 def main():
     sweep = Sweep(sys.argv[1] if len(sys.argv) > 1 else ref.DEFAULT_PROGRAM)
     print("# Printed by /usr/bin/python3 tests/reference/accuracy_sweep.py (mpmath at 30 digits);")
-    print("# the ACCURACY sections of src/probability/*.h and src/gcr/coefficients.h quote it.")
+    print("# the ACCURACY sections of src/classic/probability/*.h and src/classic/gcr/coefficients.h quote it.")
     print(f"{'name':6} {'method':34} {'domain':38} {'points':>6} {'peak':>9} {'median':>9} {'fail':>5}  peak at")
     xs = linear(-8.0, 8.0, 1601)
     sweep.measure("NDTR", "P, A&S 26.2.17", "-8 <= x <= 8", [(x,) for x in xs],

@@ -10,7 +10,7 @@ set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-sources="$root/tests/reference/classic_values.cpp $root/src/probability/*.cpp $root/src/gcr/*.cpp $root/src/runtime/*.cpp"
+sources="$root/tests/reference/classic_values.cpp $root/src/classic/probability/*.cpp $root/src/classic/gcr/*.cpp $root/src/classic/runtime/*.cpp"
 for compiler in g++ clang++; do
   for level in -O0 -O2; do
     # shellcheck disable=SC2086

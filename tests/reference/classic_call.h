@@ -16,16 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "gcr/coefficients.h"
-#include "gcr/gcr.h"
-#include "gcr/gcrinv.h"
-#include "probability/beta.h"
-#include "probability/chisquare.h"
-#include "probability/fdist.h"
-#include "probability/loggamma.h"
-#include "probability/normal.h"
-#include "runtime/line_writer.h"
-#include "runtime/run_end.h"
+#include "classic/gcr/coefficients.h"
+#include "classic/gcr/gcr.h"
+#include "classic/gcr/gcrinv.h"
+#include "classic/probability/beta.h"
+#include "classic/probability/chisquare.h"
+#include "classic/probability/fdist.h"
+#include "classic/probability/loggamma.h"
+#include "classic/probability/normal.h"
+#include "classic/runtime/line_writer.h"
+#include "classic/runtime/run_end.h"
 
 namespace gcrcrit::reference {
 

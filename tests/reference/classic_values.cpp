@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "classic/runtime/elementary.h"
 #include "classic_call.h"
-#include "runtime/elementary.h"
 
 namespace {
 

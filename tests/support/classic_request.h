@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "gcr/gcrinv.h"
-#include "runtime/run_end.h"
+#include "classic/gcr/gcrinv.h"
+#include "classic/runtime/run_end.h"
 
 namespace gcrcrit::support {
 
