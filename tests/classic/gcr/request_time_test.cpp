@@ -3,7 +3,7 @@
 // run, as an elementary-function stop does when a logarithm meets 0 (alpha so
 // small that 1/alpha overflows, for instance).  What keeps each request short
 // are the bounds on PROBF's series and F's walk (fdist_bounds.h, tested in
-// tests/probability/fdist_bounds_test.cpp) and the classic series' 25
+// tests/classic/probability/fdist_bounds_test.cpp) and the classic series' 25
 // evaluations; this sweep is their end-to-end check, and a request that never
 // ended would meet the test suite's time-out.
 
