@@ -54,11 +54,14 @@ struct Slot {
   bool done() const { return result.has_value() || error != nullptr; }
 };
 
+// The points computed and not yet handed on, in a ring of `window` slots:
+// a worker does not start point i before point i - window has been handed
+// on, so that a batch of any length holds a bounded number of results.
 class OrderedWork {
  public:
-  OrderedWork(std::size_t count, const std::function<PointResult(std::size_t)>& compute,
-              SharedThreads& shared)
-      : slots_(count), compute_(compute), shared_(shared) {}
+  OrderedWork(std::size_t count, std::size_t window,
+              const std::function<PointResult(std::size_t)>& compute, SharedThreads& shared)
+      : count_(count), slots_(std::min(count, window)), compute_(compute), shared_(shared) {}
 
   // Takes points until there are none left or the batch is stopped, once the
   // workers have all been started (so that every point is shared among the
@@ -72,7 +75,7 @@ class OrderedWork {
       const exact::PfaffianThreadsScope scope(shared_.each());
       while (!stop_.load()) {
         const std::size_t i = next_.fetch_add(1);
-        if (i >= slots_.size()) break;
+        if (i >= count_ || !wait_for_room(i)) break;
         Slot slot;
         try {
           slot.result = compute_(i);
@@ -81,7 +84,7 @@ class OrderedWork {
         }
         {
           const std::lock_guard lock(mutex_);
-          slots_[i] = std::move(slot);
+          slots_[i % slots_.size()] = std::move(slot);
         }
         ready_.notify_all();
       }
@@ -95,17 +98,20 @@ class OrderedWork {
   std::optional<PointResult> wait_for(std::size_t i, std::size_t done,
                                       const std::function<bool(std::size_t)>& poll,
                                       std::chrono::milliseconds interval) {
+    Slot& place = slots_[i % slots_.size()];
     std::unique_lock lock(mutex_);
-    while (!slots_[i].done()) {
-      if (!ready_.wait_for(lock, interval, [&] { return slots_[i].done(); })) {
+    while (!place.done()) {
+      if (!ready_.wait_for(lock, interval, [&] { return place.done(); })) {
         lock.unlock();
         if (!poll(done)) return std::nullopt;
         lock.lock();
       }
     }
-    Slot slot = std::move(slots_[i]);
-    slots_[i] = Slot{};
+    Slot slot = std::move(place);
+    place = Slot{};
+    ++taken_;
     lock.unlock();
+    ready_.notify_all();
     if (slot.error) std::rethrow_exception(slot.error);
     return std::move(slot.result);
   }
@@ -124,12 +130,21 @@ class OrderedWork {
   }
 
  private:
+  // Waits until point i has a slot; false when the batch stops first.
+  bool wait_for_room(std::size_t i) {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [&] { return stop_.load() || i < taken_ + slots_.size(); });
+    return !stop_.load();
+  }
+
+  std::size_t count_;
   std::vector<Slot> slots_;
   const std::function<PointResult(std::size_t)>& compute_;
   SharedThreads& shared_;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> stop_{false};
   bool open_ = false;
+  std::size_t taken_ = 0;  // points handed on
   std::mutex mutex_;
   std::condition_variable ready_;
 };
@@ -197,7 +212,8 @@ std::size_t run_in_order(const OrderedRun& run,
   const std::size_t wanted =
       std::min<std::size_t>(static_cast<std::size_t>(std::max(run.threads, 1)), run.count);
   SharedThreads shared(run.threads, wanted);
-  OrderedWork work(run.count, compute, shared);
+  const std::size_t window = run.window > 0 ? run.window : std::max<std::size_t>(64, 16 * wanted);
+  OrderedWork work(run.count, window, compute, shared);
   Workers workers{work, {}};
   start_workers(workers, wanted, shared, start);
   if (workers.threads.empty()) return run_on_caller(run, compute, deliver, poll);

@@ -16,6 +16,9 @@
 // and W workers still computing, each evaluation is divided among T / W
 // threads (PfaffianThreadsScope), which leaves every result the same bits.
 //
+// Workers run at most `window` points ahead of the point handed on next, so
+// that a batch of any length holds a bounded number of results.
+//
 // Where the system refuses a thread the batch goes on with the workers it
 // has; with none, or where one thread is wanted and the caller need not poll
 // while it computes, the calling thread computes every point itself.
@@ -43,6 +46,9 @@ struct OrderedRun {
   // while a point computes.
   bool caller_polls = false;
   std::chrono::milliseconds poll_interval{100};
+  // Points computed ahead of the one handed on next, at most; 0 for 16 a
+  // worker (at least 64).
+  std::size_t window = 0;
 };
 
 // Returns the number of points handed on.

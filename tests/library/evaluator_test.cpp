@@ -368,6 +368,28 @@ TEST(OrderedPool, CarriesOnWithTheThreadsTheSystemGrants) {
   EXPECT_EQ(exact::pfaffian_threads(), 1);
 }
 
+TEST(OrderedPool, WorkersRunNoFurtherAheadThanTheWindow) {
+  // Point i may start once point i - 4 is taken, which is just before it is
+  // handed on.
+  constexpr std::size_t kWindow = 4;
+  std::atomic<std::size_t> handed_on{0};
+  std::atomic<std::size_t> too_far{0};
+  const std::size_t count = library::run_in_order(
+      {1000, 4, false, std::chrono::milliseconds(100), kWindow},
+      [&](std::size_t i) {
+        if (i >= handed_on.load() + kWindow + 1) ++too_far;
+        return PointResult{{double(i), double(i), double(i), Status::kCertified}, {}};
+      },
+      [&](std::size_t i, const PointResult& point) {
+        EXPECT_EQ(point.value.value, double(i));
+        handed_on.store(i + 1);
+        return true;
+      },
+      [](std::size_t) { return true; });
+  EXPECT_EQ(count, 1000U);
+  EXPECT_EQ(too_far.load(), 0U);
+}
+
 TEST(OrderedPool, RethrowsAnExceptionOfAPointInItsTurn) {
   std::vector<std::size_t> handed_on;
   EXPECT_THROW(library::run_in_order(
