@@ -200,15 +200,18 @@ enum class ErrorPolicy : std::uint8_t {
 };
 
 inline constexpr int kMaximumBatchThreads = 1024;
-inline constexpr int kMaximumDigits = 15;
 
 struct Options {
   // Threads for the batch, from 1 to kMaximumBatchThreads; 0 for one a CPU
   // the process may run on (its affinity mask).
   int threads = 0;
   ErrorPolicy errors = ErrorPolicy::kStatus;
-  // Significant digits wanted, from 1 to kMaximumDigits, or 0 for a full
-  // double.  Every value is certified to a full double today.
+  // Significant digits wanted, from 1 to kMaximumSignificantDigits, or 0 for
+  // a full double, where a law's engine can prove fewer digits for less: the
+  // largest root's quantiles of levels (not of log levels) are then the
+  // quantile rounded to that many digits, proven in its rounding cell, as
+  // LargestRoot::certified_digits gives it at the exact value of the level.
+  // Every other value is certified to a full double, which holds them all.
   int digits = 0;
   std::function<bool(std::size_t done, std::size_t total)> progress{};
   std::chrono::milliseconds progress_interval{100};

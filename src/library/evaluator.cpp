@@ -269,8 +269,8 @@ void check_options(const Options& options) {
     reject("threads must be from 1 to " + std::to_string(kMaximumBatchThreads) +
            ", or 0 for one a CPU, not " + std::to_string(options.threads));
   }
-  if (options.digits < 0 || options.digits > kMaximumDigits) {
-    reject("digits must be from 1 to " + std::to_string(kMaximumDigits) +
+  if (options.digits < 0 || options.digits > kMaximumSignificantDigits) {
+    reject("digits must be from 1 to " + std::to_string(kMaximumSignificantDigits) +
            ", or 0 for a full double, not " + std::to_string(options.digits));
   }
   if (options.progress_interval.count() <= 0) {

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "gcrcrit/evaluator.h"
 
@@ -34,13 +36,28 @@ Quantity largest_root_quantity(const Question& question) {
   return question.lower_tail ? Quantity::kQuantile : Quantity::kUpperQuantile;
 }
 
-// Every value is certified to a full double, which holds any number of
-// digits up to kMaximumDigits.
+// The exact value of a double in decimal: every double is a finite decimal,
+// of at most 767 significant digits.
+std::string exact_decimal(double value) {
+  char text[1024];
+  const auto end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 800).ptr;
+  return std::string(text, end);
+}
+
+// Quantiles of levels to the digits asked for, in their rounding cell; every
+// other value to a full double, which holds any number of digits up to
+// kMaximumSignificantDigits.
 Certified largest_root_engine(const EngineRequest& request) {
   // s beyond the int range is beyond the engine anyway: every value declines.
   const double roots = std::min(request.parameters[0], double(std::numeric_limits<int>::max()));
   const LargestRoot root(static_cast<int>(roots), request.parameters[1], request.parameters[2]);
-  return root.certified(largest_root_quantity(request.question), request.argument);
+  const Quantity quantity = largest_root_quantity(request.question);
+  if (request.digits > 0 &&
+      (quantity == Quantity::kQuantile || quantity == Quantity::kUpperQuantile)) {
+    return root.certified_digits(quantity, exact_decimal(request.argument), request.digits);
+  }
+  return root.certified(quantity, request.argument);
 }
 
 void to_parameters(const LargestRoot& root, std::span<double> law) {

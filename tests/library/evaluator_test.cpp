@@ -269,6 +269,25 @@ TEST(Evaluator, SameBitsOnEveryThreadCountAsThePerPointLibrary) {
   }
 }
 
+TEST(Evaluator, QuantilesToTheDigitsAskedForAtTheExactLevel) {
+  const double s[] = {3}, m[] = {-0.5}, n[] = {16}, alpha[] = {0.05};
+  const Question critical{Function::kQuantile, false, false};
+  const auto six =
+      evaluate_all(largest_root_law(), critical, {"", {s, m, n}, alpha}, {.digits = 6});
+  // The double 0.05 written out exactly.
+  const Certified expected =
+      LargestRoot(3, -0.5, 16)
+          .certified_digits(Quantity::kUpperQuantile,
+                            "5.000000000000000277555756156289135105907917022705078125e-2", 6);
+  ASSERT_EQ(expected.status, Status::kCertified);
+  EXPECT_TRUE(same_bits(six.at(0).value, expected));
+  // Probabilities stay full doubles.
+  const double x[] = {0.3};
+  EXPECT_TRUE(same_bits(
+      evaluate_all(largest_root_law(), kSf, {"", {s, m, n}, x}, {.digits = 6}).at(0).value,
+      LargestRoot(3, -0.5, 16).certified(Quantity::kSf, 0.3)));
+}
+
 TEST(Evaluator, EvaluationsSharedAmongThreadsGiveTheSameBits) {
   // s = 48 and more divides each step of the elimination among the threads
   // that a batch of fewer points than threads leaves spare.
