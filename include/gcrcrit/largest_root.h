@@ -67,7 +67,20 @@
 //   made calls may release Arb's per-thread caches with release_thread_caches()
 //   before it ends.  One evaluation for s of 48 and more can also be shared
 //   among threads (set_evaluation_threads), with the same results.
+//
+// CANCELLATION
+//   A caller that may need a thread back before a long value is done (an
+//   interrupt, a request withdrawn) gives that thread a Cancellation with a
+//   CancellationScope; once cancel() is called, the value in progress stops
+//   within one step of its elimination and comes back with
+//   Status::kCancelled (the double-returning functions throw Cancelled), as
+//   does every later call of that thread while the scope lasts.  A cancelled
+//   value is neither certified nor declined: it was not finished.  Values
+//   that finish are the same bits with or without a Cancellation, and values
+//   that need no evaluation (outside the support, at the ends of [0, 1]) are
+//   returned as usual.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -102,6 +115,40 @@ class Declined : public std::runtime_error {
 
  private:
   Status status_;
+};
+
+// Thrown by the double-returning functions for a value that a Cancellation
+// stopped (Status::kCancelled).
+class Cancelled : public std::runtime_error {
+ public:
+  Cancelled();
+};
+
+// A request to stop evaluations, shared by the caller and the threads it
+// gives it to (CancellationScope).  cancel() may be called from any thread,
+// and from a signal handler: it only sets a lock-free flag.
+class Cancellation {
+ public:
+  void cancel() noexcept { requested_.store(true, std::memory_order_relaxed); }
+  bool requested() const noexcept { return requested_.load(std::memory_order_relaxed); }
+
+ private:
+  friend class CancellationScope;
+  std::atomic<bool> requested_{false};
+};
+
+// While it lives, the calling thread's evaluations obey `cancellation`, which
+// must outlive it; the one obeyed before (if any) is restored at its end.
+// Scopes nest on one thread; each thread has its own.
+class CancellationScope {
+ public:
+  explicit CancellationScope(const Cancellation& cancellation);
+  ~CancellationScope();
+  CancellationScope(const CancellationScope&) = delete;
+  CancellationScope& operator=(const CancellationScope&) = delete;
+
+ private:
+  const std::atomic<bool>* previous_;
 };
 
 // A certified value: lower <= true value <= upper and lower <= value <= upper.

@@ -8,8 +8,16 @@
 //   engine declines costs no exception: its status comes back beside a NaN.
 //   The GIL is released while the points are computed, and the points are
 //   shared out in blocks to worker threads, since the cost of one point ranges
-//   from microseconds (outside the support) to seconds (many roots); Ctrl-C
-//   stops a long array with KeyboardInterrupt.
+//   from microseconds (outside the support) to seconds (many roots).  Ctrl-C
+//   stops an array, or a single slow value, within a step of the evaluation
+//   in progress: KeyboardInterrupt, with a note of how many values were done.
+//
+//   Memory exhausted in the engine, in the Arb and GMP layers too, raises
+//   MemoryError, from a worker thread too: the module gives those libraries
+//   the program's allocation hooks with a failure that throws std::bad_alloc
+//   (classic/runtime/allocation_failure.h), where their own would abort the
+//   interpreter; under a limit of the address space the C allocator's
+//   per-thread arenas are bounded, as in the program.
 //
 // ERROR MESSAGES
 //   Invalid parameters raise ValueError with the library's message, which names
@@ -29,12 +37,15 @@
 #include <exception>
 #include <limits>
 #include <mutex>
-#include <system_error>
-#include <thread>
+#include <new>
+#include <string>
 #include <tuple>
 #include <vector>
 
 #include <gcrcrit/largest_root.h>
+
+#include "classic/runtime/allocation_failure.h"
+#include "workers.h"
 
 namespace py = pybind11;
 
@@ -99,7 +110,8 @@ bool outside_domain(Quantity quantity, double argument) {
   return takes_probability(quantity) && !(argument >= 0.0 && argument <= 1.0);
 }
 
-void evaluate_point(Quantity quantity, const Parameters& parameters, const Operand<double>& x,
+// Computes one point; false when a cancellation stopped it unfinished.
+bool evaluate_point(Quantity quantity, const Parameters& parameters, const Operand<double>& x,
                     py::ssize_t point, const Results& results) {
   gcrcrit::Certified result{kNaN, kNaN, kNaN, gcrcrit::Status::kCertified};
   std::uint8_t status = kOutsideDomain;
@@ -112,46 +124,60 @@ void evaluate_point(Quantity quantity, const Parameters& parameters, const Opera
   if (results.lower != nullptr) results.lower[point] = result.lower;
   if (results.upper != nullptr) results.upper[point] = result.upper;
   results.status[point] = status;
+  return result.status != gcrcrit::Status::kCancelled;
 }
 
 // How often the calling thread looks for a pending signal (Ctrl-C) while the
 // workers compute.
 constexpr auto kSignalPoll = std::chrono::milliseconds(50);
 
+// Raises the pending KeyboardInterrupt, noting how many of the values were done.
+[[noreturn]] void raise_interrupt(py::ssize_t finished, py::ssize_t count) {
+  py::error_already_set interrupt;
+  if (py::hasattr(interrupt.value(), "add_note")) {
+    interrupt.value().attr("add_note")("gcrcrit: interrupted with " + std::to_string(finished) +
+                                       " of " + std::to_string(count) + " values computed");
+  }
+  throw interrupt;
+}
+
 // Runs work(point) for every point in [0, count) with the GIL released, on up
-// to `threads` worker threads.  Blocks are handed out one at a time so that a
+// to `threads` worker threads (workers.h).  Blocks are handed out one at a time so that a
 // few expensive points do not hold up one thread while the others idle.  The
 // calling thread meanwhile takes the GIL every kSignalPoll to let Python run
-// its signal handlers, so that Ctrl-C stops a long scan: the workers finish
-// the point in hand and the KeyboardInterrupt is raised here.  The first
-// exception of a worker stops the others and is rethrown here.  One point is
-// computed on the calling thread, and so are all of them when the system
-// refuses every worker thread; when it refuses some, the threads made share
-// the points.
+// its signal handlers (only the main thread can), so that Ctrl-C stops the
+// scan: the workers take no more points, the evaluations in progress stop
+// through their Cancellation, and the KeyboardInterrupt is raised here.  A
+// single point runs on a worker too, for the same reason.  work(point) returns
+// whether it finished the point.  The first exception of a worker stops the
+// others and is rethrown here.  When the system refuses every worker thread
+// the calling thread computes the points itself, without interrupts; when it
+// refuses some, the threads made share the points.
 template <typename Work>
 void for_each_point(py::ssize_t count, int threads, const Work& work) {
-  if (count <= 1) {
-    const py::gil_scoped_release unlocked;
-    for (py::ssize_t point = 0; point < count; ++point) work(point);
-    return;
-  }
+  if (count == 0) return;
   const py::ssize_t workers = std::clamp<py::ssize_t>(threads, 1, count);
   const py::ssize_t block = std::clamp<py::ssize_t>(count / (8 * workers), 1, 64);
   std::atomic<py::ssize_t> next{0};
+  std::atomic<py::ssize_t> finished{0};
   std::atomic<bool> stop{false};
+  gcrcrit::Cancellation cancellation;
   std::exception_ptr failure;
   std::mutex lock;
-  std::condition_variable finished;
+  std::condition_variable done;
   py::ssize_t running = 0;
   const auto fail = [&](std::exception_ptr error) {
     if (!failure) failure = error;
     stop.store(true);
   };
   const auto compute = [&] {
+    const gcrcrit::CancellationScope obeyed(cancellation);
     for (py::ssize_t begin = next.fetch_add(block); begin < count && !stop.load();
          begin = next.fetch_add(block)) {
       const py::ssize_t end = std::min(begin + block, count);
-      for (py::ssize_t point = begin; point < end && !stop.load(); ++point) work(point);
+      for (py::ssize_t point = begin; point < end && !stop.load(); ++point) {
+        if (work(point)) finished.fetch_add(1, std::memory_order_relaxed);
+      }
     }
   };
   const auto share = [&] {
@@ -161,25 +187,22 @@ void for_each_point(py::ssize_t count, int threads, const Work& work) {
       const std::lock_guard<std::mutex> guard(lock);
       fail(std::current_exception());
     }
-    gcrcrit::release_thread_caches();
     const std::lock_guard<std::mutex> guard(lock);
-    if (--running == 0) finished.notify_all();
+    if (--running == 0) done.notify_all();
   };
 
   bool interrupted = false;
-  std::vector<std::jthread> pool;
+  std::vector<gcrcrit::python::Worker*> pool;
   pool.reserve(static_cast<std::size_t>(workers));
   {
     const py::gil_scoped_release unlocked;
     std::unique_lock<std::mutex> guard(lock);
     for (py::ssize_t worker = 0; worker < workers; ++worker) {
+      gcrcrit::python::Worker* thread = gcrcrit::python::take_worker();
+      if (thread == nullptr) break;
+      pool.push_back(thread);
       ++running;
-      try {
-        pool.emplace_back(share);
-      } catch (const std::system_error&) {
-        --running;
-        break;
-      }
+      gcrcrit::python::start_job(thread, share);
     }
     if (pool.empty()) {
       ++running;
@@ -187,7 +210,7 @@ void for_each_point(py::ssize_t count, int threads, const Work& work) {
       share();
       guard.lock();
     }
-    while (!finished.wait_for(guard, kSignalPoll, [&] { return running == 0; })) {
+    while (!done.wait_for(guard, kSignalPoll, [&] { return running == 0; })) {
       if (interrupted) continue;
       guard.unlock();
       {
@@ -195,11 +218,14 @@ void for_each_point(py::ssize_t count, int threads, const Work& work) {
         interrupted = PyErr_CheckSignals() != 0;
       }
       guard.lock();
-      if (interrupted) stop.store(true);
+      if (interrupted) {
+        stop.store(true);
+        cancellation.cancel();
+      }
     }
   }
-  pool.clear();
-  if (interrupted) throw py::error_already_set();
+  for (gcrcrit::python::Worker* thread : pool) gcrcrit::python::give_back(thread);
+  if (interrupted) raise_interrupt(finished.load(), count);
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -214,9 +240,16 @@ py::tuple evaluate(Quantity quantity, const FlatArray<int>& s, const FlatArray<d
   py::array_t<double> upper(with_bounds ? count : 0);
   const Results results{value.mutable_data(), with_bounds ? lower.mutable_data() : nullptr,
                         with_bounds ? upper.mutable_data() : nullptr, status.mutable_data()};
-  for_each_point(count, threads, [&](py::ssize_t point) {
-    evaluate_point(quantity, parameters, argument, point, results);
-  });
+  const auto work = [&](py::ssize_t point) {
+    return evaluate_point(quantity, parameters, argument, point, results);
+  };
+  // A single point at or beyond the ends of the support, or of [0, 1] for a
+  // level, needs no evaluation: no worker is woken for it.
+  if (count == 1 && !(argument[0] > 0.0 && argument[0] < 1.0)) {
+    work(0);
+  } else {
+    for_each_point(count, threads, work);
+  }
   if (with_bounds) return py::make_tuple(value, lower, upper, status);
   return py::make_tuple(value, status);
 }
@@ -239,6 +272,8 @@ std::tuple<int, double, double> parameters_of(const gcrcrit::LargestRoot& root) 
 
 PYBIND11_MODULE(_core, module) {
   module.doc() = "Array kernels of the certified largest-root distribution.";
+  gcrcrit::run::install_allocation_failure_hooks([] { throw std::bad_alloc(); });
+  gcrcrit::run::bound_allocation_arenas();
 
   py::enum_<Quantity>(module, "Quantity")
       .value("cdf", Quantity::kCdf)

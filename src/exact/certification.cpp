@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "exact/cancellation.h"
 #include "exact/precision.h"
 
 namespace gcrcrit::exact {
@@ -177,9 +178,18 @@ slong Evaluator::within_ceiling(slong prec) const {
   return std::min(prec, std::max(*precision_ceiling_, kLimbBits));
 }
 
+// Whether the caller has asked the calling thread to stop (cancellation.h); the
+// budget then counts as spent, so that every question of the call ends.
+bool Evaluator::stopped() {
+  if (!cancellation_requested()) return false;
+  work_ = work_budget_ + 1.0;
+  return true;
+}
+
 // Counts work that is about to be done; false (and the budget spent) when it
-// would overrun the budget.
+// would overrun the budget, or when the caller has asked to stop.
 bool Evaluator::charge(double work) {
+  if (stopped()) return false;
   if (work_ + work > work_budget_) {
     work_ = work_budget_ + 1.0;
     return false;
@@ -194,6 +204,7 @@ bool Evaluator::evaluate(Ball& probability, const Ball& x, slong prec, Ball* den
   // The integrals may take what the Pfaffian leaves of the budget; when they
   // would take more, the budget counts as spent.
   const double pfaffian = pfaffian_cost(density ? bordered_order_cubed_ : order_cubed_, prec);
+  if (stopped()) return false;
   if (work_ + pfaffian > work_budget_) {
     work_ = work_budget_ + 1.0;
     return false;
@@ -203,7 +214,7 @@ bool Evaluator::evaluate(Ball& probability, const Ball& x, slong prec, Ball* den
       density ? distribution_.evaluate_with_density(probability, *density, x, prec, allowance)
               : distribution_.evaluate(probability, x, prec, allowance);
   work_ += pfaffian + distribution_.last_work();
-  if (!summed) {
+  if (!summed || stopped()) {
     work_ = work_budget_ + 1.0;
     return false;
   }

@@ -26,7 +26,9 @@
 // public call may spend Limits::work_budget units (what that takes on a
 // machine is measured by bench/exact_benchmark.cpp).  An evaluation that would
 // overrun the budget is not started, or stops as soon as its integrals show
-// that it would.
+// that it would.  A caller's cancellation (cancellation.h) ends a call the same
+// way: no evaluation starts once it is raised, and one in progress stops at
+// the next step of its Pfaffian.
 //
 // A comparison, and an enclosure that needs only a few correct bits, first try
 // one limb below the base precision, which settles the points that lie clearly
@@ -148,6 +150,7 @@ class Evaluator {
   Comparison fast_compare(const Ball& x, const Ball& level);
   bool fast_evaluate(Ball& probability, double x);
   bool evaluate(Ball& probability, const Ball& x, slong prec, Ball* density = nullptr);
+  bool stopped();
   bool charge(double work);
   void follow_loss();
   void expect_point(const Ball& x);

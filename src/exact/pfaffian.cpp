@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "exact/cancellation.h"
+
 namespace gcrcrit::exact {
 namespace {
 
@@ -228,7 +230,8 @@ void bring_pivot(SkewMatrix& matrix, Ball& result, slong k, slong pivot_order) {
 // Schur complement.  A pivot that holds zero before the last step of the
 // leading block makes the result indeterminate at once, as the steps after it
 // would; the last one leaves the ball it gives, as the elimination of the
-// leading block alone does.
+// leading block alone does.  A caller's cancellation (cancellation.h) also
+// leaves it indeterminate, before the next step.
 std::optional<slong> eliminate(Ball& result, SkewMatrix& matrix, slong order, slong pivot_order,
                                slong prec) {
   // Column j of the two pivot rows side by side, (A_kj, A_(k+1)j), and for row
@@ -242,6 +245,10 @@ std::optional<slong> eliminate(Ball& result, SkewMatrix& matrix, slong order, sl
   UpdateCrew crew(order >= kThreadedOrder ? pfaffian_threads() : 1);
 
   for (slong k = 0; k + 1 < pivot_order; k += 2) {
+    if (cancellation_requested()) {
+      arb_indeterminate(result);
+      break;
+    }
     bring_pivot(matrix, result, k, pivot_order);
     arb_srcptr pivot = matrix.entry(k, k + 1);
     arb_mul(result, result, pivot, prec);

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "exact/cancellation.h"
 #include "exact/exact.h"
 #include "exact/pfaffian.h"
 #include "exact/precision.h"
@@ -92,12 +93,14 @@ bool close_to_one(const exact::Ball& probability) {
 // which keeps its relative accuracy where the logarithm is close to 0 (for a
 // probability of 1 - 1e-20, -1e-20 to 15 digits).  When the complement cannot
 // be certified, the logarithm of the probability itself, accurate in absolute
-// terms.
+// terms; not when the caller stopped the complement, whose value would then
+// depend on when it did.
 Certified log_from_complement(const exact::Parameters& parameters, const exact::Ball& x,
                               exact::Tail tail, exact::Ball& probability) {
   const auto other = tail == exact::Tail::kLower ? exact::Tail::kUpper : exact::Tail::kLower;
   exact::Ball complement, logarithm;
   if (!exact::enclose_probability(complement, parameters, x, other)) {
+    if (exact::cancellation_requested()) return declined(Status::kCancelled);
     return log_of_ball(probability);
   }
   arb_neg(complement, complement);
@@ -314,8 +317,16 @@ void read_point(exact::Ball& point, std::string_view text, Argument form) {
 }
 
 double value_or_throw(const Certified& result) {
+  if (result.status == Status::kCancelled) throw Cancelled();
   if (!result.certified()) throw Declined(result.status);
   return result.value;
+}
+
+// A value the engine gave up on because the caller asked it to stop was
+// cancelled, not declined.
+Certified unless_cancelled(Certified result) {
+  if (!result.certified() && exact::cancellation_requested()) return declined(Status::kCancelled);
+  return result;
 }
 
 }  // namespace
@@ -340,6 +351,15 @@ const char* describe(Status status) {
 }
 
 Declined::Declined(Status status) : std::runtime_error(describe(status)), status_(status) {}
+
+Cancelled::Cancelled() : std::runtime_error(describe(Status::kCancelled)) {}
+
+CancellationScope::CancellationScope(const Cancellation& cancellation)
+    : previous_(exact::set_watched_cancellation(&cancellation.requested_)) {}
+
+CancellationScope::~CancellationScope() {
+  exact::set_watched_cancellation(previous_);
+}
 
 LargestRoot::LargestRoot(int s, double m, double n) : s_(s), m_(m), n_(n) {
   if (s < 1) reject("s must be at least 1, not " + std::to_string(s));
@@ -374,16 +394,18 @@ LargestRoot LargestRoot::from_cca(std::int64_t p, std::int64_t q, std::int64_t o
 Certified LargestRoot::certified(Quantity quantity, double argument) const {
   const exact::Parameters parameters{s_, m_, n_};
   if (quantity == Quantity::kQuantile || quantity == Quantity::kUpperQuantile) {
-    return quantile_of(parameters, argument, quantity == Quantity::kUpperQuantile);
+    return unless_cancelled(
+        quantile_of(parameters, argument, quantity == Quantity::kUpperQuantile));
   }
   if (quantity == Quantity::kQuantileOfLog || quantity == Quantity::kUpperQuantileOfLog) {
-    return quantile_of_log_level(parameters, argument, quantity == Quantity::kUpperQuantileOfLog);
+    return unless_cancelled(
+        quantile_of_log_level(parameters, argument, quantity == Quantity::kUpperQuantileOfLog));
   }
   check_point(argument);
   if (!(argument > 0.0 && argument < 1.0)) return outside_support(quantity, argument <= 0.0);
   exact::Ball point;
   arb_set_d(point, argument);
-  return point_quantity(parameters, quantity, point);
+  return unless_cancelled(point_quantity(parameters, quantity, point));
 }
 
 Certified LargestRoot::certified_decimal(Quantity quantity, std::string_view argument,
@@ -400,7 +422,7 @@ Certified LargestRoot::certified_decimal(Quantity quantity, std::string_view arg
   exact::Ball one;
   arb_one(one);
   if (arb_ge(point, one)) return outside_support(quantity, false);
-  return point_quantity(exact::Parameters{s_, m_, n_}, quantity, point);
+  return unless_cancelled(point_quantity(exact::Parameters{s_, m_, n_}, quantity, point));
 }
 
 Certified LargestRoot::certified_digits(Quantity quantity, std::string_view level,

@@ -5,6 +5,7 @@
 #include <arb_hypgeom.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -12,6 +13,7 @@
 
 #include "exact/ball.h"
 #include "exact/beta_continuation.h"
+#include "exact/cancellation.h"
 #include "exact/incomplete_beta.h"
 #include "exact/pfaffian.h"
 
@@ -96,6 +98,22 @@ TEST(Pfaffian, OfTheEmptyMatrixIsOne) {
   BallMatrix matrix(0, 0);
   Ball result;
   pfaffian(result, matrix, 0, 64);
+  EXPECT_TRUE(arb_is_one(result));
+}
+
+// A raised cancellation flag stops the elimination before its next step: the
+// result says nothing (an indeterminate ball) rather than something unproven.
+TEST(Pfaffian, StopsIndeterminateOnceCancelled) {
+  const std::atomic<bool> raised{true};
+  const auto* before = set_watched_cancellation(&raised);
+  BallMatrix matrix(4, 4);
+  arb_one(matrix.entry(0, 1));
+  arb_one(matrix.entry(2, 3));
+  Ball result;
+  pfaffian(result, matrix, 4, 64);
+  set_watched_cancellation(before);
+  EXPECT_FALSE(arb_is_finite(result));
+  pfaffian(result, matrix, 4, 64);
   EXPECT_TRUE(arb_is_one(result));
 }
 

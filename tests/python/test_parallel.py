@@ -5,7 +5,9 @@ import logging
 import multiprocessing
 import os
 import pickle
+import re
 import resource
+import signal
 import subprocess
 import sys
 import threading
@@ -103,28 +105,62 @@ def test_a_dask_cluster_gives_the_same_values(in_process):
     np.testing.assert_array_equal(np.concatenate(chunks), in_process)
 
 
-INTERRUPTED_SCAN = """
-import os, signal, threading, time
+# A child that announces when the kernel has begun: its worker threads are
+# named, and appear once a call hands its points to them.  Then the parent
+# interrupts it, as Ctrl-C at a terminal does.
+INTERRUPTED = """
+import os, sys, threading
 import numpy as np
 import gcrcrit
-root = gcrcrit.largest_root(30, 5, 200)
-threading.Timer(0.5, os.kill, (os.getpid(), signal.SIGINT)).start()
-start = time.monotonic()
+
+def kernel_started():
+    names = []
+    for task in os.listdir("/proc/self/task"):
+        try:
+            with open(f"/proc/self/task/{task}/comm") as comm:
+                names.append(comm.read().strip())
+        except OSError:
+            pass  # a thread that has just ended
+    return "gcrcrit-worker" in names
+
+def announce():
+    while not kernel_started():
+        pass
+    print("computing", flush=True)
+
+threading.Thread(target=announce, daemon=True).start()
+root = gcrcrit.largest_root(*eval(sys.argv[1]))
 try:
-    root.cdf(np.linspace(0.1, 0.9, 200_000))    # an hour's work on one core
-except KeyboardInterrupt:
-    print(time.monotonic() - start)
-print(root.cdf(0.5))
+    root.isf(eval(sys.argv[2]))
+    print("finished")
+except KeyboardInterrupt as interrupt:
+    print(*interrupt.__notes__)
+print(repr(gcrcrit.largest_root(3, 1, 10).cdf(0.5)))
 """
 
 
-def test_ctrl_c_stops_a_long_scan():
+@pytest.mark.skipif(not os.path.isdir("/proc/self/task"), reason="needs Linux's /proc")
+@pytest.mark.parametrize(
+    "parameters, levels, values",
+    [
+        ("(150, 1e4, 1e6)", "0.05", 1),                                # one value of a second
+        ("(30, 5, 200)", "np.linspace(1e-6, 0.5, 20_000)", 20_000),   # a minute on one core
+    ],
+    ids=["one slow value", "a long scan"],
+)
+def test_ctrl_c_stops_the_values_in_progress(parameters, levels, values):
     # In a process of its own, since the interrupt goes to the whole process.
-    answer = subprocess.run([sys.executable, "-c", INTERRUPTED_SCAN], capture_output=True,
-                            text=True, timeout=60, check=True).stdout.split()
-    elapsed, after = float(answer[0]), float(answer[1])
-    assert 0.4 <= elapsed < 5.0
-    assert after == gcrcrit.largest_root(30, 5, 200).cdf(0.5)
+    child = subprocess.Popen([sys.executable, "-c", INTERRUPTED, parameters, levels],
+                             stdout=subprocess.PIPE, text=True)
+    assert child.stdout.readline() == "computing\n"
+    child.send_signal(signal.SIGINT)
+    note, after = child.communicate()[0].splitlines()
+    assert child.returncode == 0
+    done, total = re.fullmatch(r"gcrcrit: interrupted with (\d+) of (\d+) values computed",
+                               note).groups()
+    # The values in progress stopped too: a single one is not finished.
+    assert int(done) < int(total) == values
+    assert float(after) == gcrcrit.largest_root(3, 1, 10).cdf(0.5)
 
 
 REFUSED_THREADS = """
@@ -157,3 +193,44 @@ def test_threads_the_system_refuses_leave_the_same_values(in_process, stacks):
                             text=True, timeout=60)
     assert answer.returncode == 0, answer.stderr
     np.testing.assert_array_equal([float(word) for word in answer.stdout.split()], in_process)
+
+
+OUT_OF_MEMORY = """
+import resource, sys
+import numpy as np
+import gcrcrit
+root = gcrcrit.largest_root(150, 0.5, 20)   # eliminations of order 150, megabytes each
+points = np.linspace(0.05, 0.95, 64)
+threads, headroom = int(sys.argv[1]), int(sys.argv[2])
+gcrcrit.set_num_threads(threads)
+in_use = int(open("/proc/self/statm").read().split()[0]) * resource.getpagesize()
+_, hard = resource.getrlimit(resource.RLIMIT_AS)
+try:
+    resource.setrlimit(resource.RLIMIT_AS, (in_use + headroom, hard))
+except (ValueError, OSError):
+    sys.exit(77)
+try:
+    root.sf(points)
+    print("computed")
+except MemoryError:
+    print("MemoryError")
+resource.setrlimit(resource.RLIMIT_AS, (hard, hard))
+print(repr(gcrcrit.largest_root(3, 1, 10).sf(0.41)))
+"""
+
+
+@pytest.mark.parametrize("threads", [1, 4], ids=["one worker", "four workers"])
+def test_memory_exhausted_in_the_engine_raises_memory_error(threads):
+    # Room for the workers' stacks and a little more, not for their
+    # eliminations: the allocation that fails is Arb's or GMP's, in a worker.
+    # Afterwards, with the limit lifted, the module computes as before.
+    headroom = threads * _thread_stack_size() + (2 << 20)
+    answer = subprocess.run([sys.executable, "-c", OUT_OF_MEMORY, str(threads), str(headroom)],
+                            env=dict(os.environ, MALLOC_ARENA_MAX="1"), capture_output=True,
+                            text=True)
+    if answer.returncode == 77:
+        pytest.skip("the address space cannot be limited here")
+    assert answer.returncode == 0, answer.stderr
+    outcome, after = answer.stdout.split()
+    assert outcome == "MemoryError"
+    assert float(after) == gcrcrit.largest_root(3, 1, 10).sf(0.41)

@@ -15,6 +15,13 @@
 #include "classic/runtime/immediate_exit.h"
 #include "classic/runtime/run_end.h"
 
+// GMP's own memory functions, which it exports but does not declare.
+extern "C" {
+void* __gmp_default_allocate(std::size_t);
+void* __gmp_default_reallocate(void*, std::size_t, std::size_t);
+void __gmp_default_free(void*, std::size_t);
+}
+
 namespace gcrcrit::run {
 namespace {
 
@@ -25,11 +32,15 @@ constexpr rlim_t kArenaReservation = rlim_t{64} << 20;
 constexpr rlim_t kArenaShareOfLimit = 4;  // the arenas take at most a quarter
 #endif
 
+void end_run_out_of_memory() {
+  exit_at_once(out_of_memory_message(), kOutOfMemoryStatus);
+}
+
+AllocationFailure allocation_failure = end_run_out_of_memory;
+
 // A null block is a failure, unless no bytes were asked for.
 void* checked(void* block, bool bytes_requested) {
-  if (block == nullptr && bytes_requested) {
-    exit_at_once(out_of_memory_message(), kOutOfMemoryStatus);
-  }
+  if (block == nullptr && bytes_requested) allocation_failure();
   return block;
 }
 
@@ -53,11 +64,34 @@ extern "C" void gmp_free(void* block, std::size_t) {
   std::free(block);
 }
 
+void replace_flint_functions() {
+  __flint_set_memory_functions(checked_malloc, checked_calloc, checked_realloc, std::free);
+}
+
+void replace_gmp_functions() {
+  mp_set_memory_functions(checked_malloc, checked_gmp_realloc, gmp_free);
+}
+
+bool gmp_uses_its_own_functions() {
+  void* (*allocate)(std::size_t) = nullptr;
+  void* (*reallocate)(void*, std::size_t, std::size_t) = nullptr;
+  void (*release)(void*, std::size_t) = nullptr;
+  mp_get_memory_functions(&allocate, &reallocate, &release);
+  return allocate == __gmp_default_allocate && reallocate == __gmp_default_reallocate &&
+         release == __gmp_default_free;
+}
+
 }  // namespace
 
 void install_allocation_failure_hooks() {
-  __flint_set_memory_functions(checked_malloc, checked_calloc, checked_realloc, std::free);
-  mp_set_memory_functions(checked_malloc, checked_gmp_realloc, gmp_free);
+  replace_flint_functions();
+  replace_gmp_functions();
+}
+
+void install_allocation_failure_hooks(AllocationFailure failure) {
+  allocation_failure = failure;
+  replace_flint_functions();
+  if (gmp_uses_its_own_functions()) replace_gmp_functions();
 }
 
 void bound_allocation_arenas() {

@@ -9,8 +9,15 @@
 // out-of-memory line on standard error and its status (run_end.h).  Results
 // already printed stay printed; nothing is written to standard output.
 //
-// Only a program installs these hooks: a library that embeds the engine keeps
-// the allocators of its host.
+// A host that reports the failure otherwise gives the hooks its own failure:
+// a language binding throws std::bad_alloc, which unwinds through the C
+// libraries' frames (they keep unwind tables) and leaks what they held.
+// There GMP's functions are replaced only while they are still GMP's own, so
+// that another user of GMP in the process keeps the allocators it chose.
+// The blocks are malloc's either way, so that blocks allocated before the
+// hooks are freed as usual.
+//
+// A library that embeds the engine keeps the allocators of its host.
 
 namespace gcrcrit::run {
 
@@ -23,5 +30,10 @@ void install_allocation_failure_hooks();
 // one arena, shared by all threads); without a limit, or on another C
 // library, nothing changes, as shared arenas slow many threads down.
 void bound_allocation_arenas();
+
+// What a failed allocation does in place of ending the run; it must not
+// return (it throws).
+using AllocationFailure = void (*)();
+void install_allocation_failure_hooks(AllocationFailure failure);
 
 }  // namespace gcrcrit::run
