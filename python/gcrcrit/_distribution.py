@@ -1,6 +1,7 @@
 """The exact distribution of Roy's largest root as a frozen distribution."""
 
 import collections
+import operator
 import os
 import warnings
 
@@ -20,6 +21,13 @@ __all__ = [
 
 _INT_MAX = np.iinfo(np.int32).max
 _INT_MIN = np.iinfo(np.int32).min
+_INT64 = np.iinfo(np.int64)
+
+# numpy kinds of real numbers: booleans, signed and unsigned integers, floats.
+# Complex numbers, strings, dates, durations and Python objects (None among
+# them) are refused with TypeError rather than converted: numpy would drop an
+# imaginary part, read "0.5" as a number and None as NaN.
+_REAL_KINDS = "biuf"
 
 _threads = None
 _MAX_THREADS = 1024
@@ -56,13 +64,20 @@ def set_num_threads(count=None):
         run in parallel (a multiprocessing pool, Dask workers) to avoid
         oversubscribing the cores.
 
+    Raises
+    ------
+    ValueError
+        For a count outside that range.
+    TypeError
+        For a count that is not an integer (a float such as 2.7, a string).
+
     See Also
     --------
     set_evaluation_threads : the threads that share each evaluation (many roots).
     """
     global _threads
     if count is not None:
-        count = int(count)
+        count = _thread_count(count)
         if not 1 <= count <= _MAX_THREADS:
             raise ValueError(f"count must be from 1 to {_MAX_THREADS}, got {count}")
     _threads = count
@@ -103,6 +118,8 @@ def set_evaluation_threads(count=None):
     ------
     ValueError
         For a count outside that range; the setting is then unchanged.
+    TypeError
+        For a count that is not an integer; the setting is then unchanged.
 
     See Also
     --------
@@ -110,12 +127,13 @@ def set_evaluation_threads(count=None):
 
     Examples
     --------
+    >>> import gcrcrit
     >>> gcrcrit.set_evaluation_threads(4)
     >>> gcrcrit.largest_root(60, 0, 50).isf(0.05)
     0.8043378086157872
     >>> gcrcrit.set_evaluation_threads(None)
     """
-    count = 1 if count is None else int(count)
+    count = 1 if count is None else _thread_count(count)
     if not 1 <= count <= _core.MAXIMUM_EVALUATION_THREADS:
         raise ValueError(
             f"count must be from 1 to {_core.MAXIMUM_EVALUATION_THREADS}, got {count}")
@@ -133,26 +151,39 @@ def get_evaluation_threads():
     return _core.evaluation_threads()
 
 
+def _thread_count(count):
+    """count as an int, refusing what is not an integer (a float, a string)."""
+    try:
+        return operator.index(count)
+    except TypeError:
+        raise TypeError(f"count must be an integer or None, got {count!r}") from None
+
+
+def _real_array(value, name):
+    """value as a numpy array of real numbers, refusing other types."""
+    array = np.asarray(value)
+    if array.dtype.kind not in _REAL_KINDS:
+        raise TypeError(f"{name} must be real numbers, got {value!r} ({array.dtype})")
+    return array
+
+
 def _root_count(s):
     """s as an int32 array, refusing values that are not whole numbers or that
     the library's int cannot hold (s above 150 that fits is declined, not
     refused)."""
-    s = np.asarray(s)
+    s = _real_array(s, "s")
     if s.dtype.kind == "f":
         if not np.all(np.isfinite(s) & (s == np.floor(s))):
             raise ValueError(f"s must be a whole number of roots, got {s}")
-    elif s.dtype.kind not in "iu":
-        raise ValueError(f"s must be a whole number of roots, got {s!r}")
+    elif s.dtype.kind == "b":
+        raise TypeError(f"s must be a whole number of roots, got {s!r}")
     if not np.all((s >= _INT_MIN) & (s <= _INT_MAX)):
         raise ValueError(f"s must be a whole number of roots within a 32-bit int, got {s}")
     return s.astype(np.int32)
 
 
 def _shape_parameter(value, name):
-    value = np.asarray(value)
-    if value.dtype.kind not in "iuf":
-        raise ValueError(f"{name} must be a real number, got {value!r}")
-    return value.astype(float)
+    return _real_array(value, name).astype(float)
 
 
 def _broadcast(names, *arrays):
@@ -210,7 +241,15 @@ class largest_root:
     Raises
     ------
     ValueError
-        When a parameter is out of range; the message names it.
+        When a parameter is out of range (s not a whole number of at least
+        1, m or n at or below -1, not finite), or the shapes do not
+        broadcast; the message names the parameter.  The methods raise it
+        for arguments that do not broadcast against the parameters.
+    TypeError
+        When a parameter, or an argument of a method, is not a real number:
+        complex numbers, strings (also "0.5"), None, Python objects,
+        datetime64 and timedelta64 are refused, not converted, as numpy's
+        ufuncs refuse them.  Booleans count as 0 and 1, as in numpy.
 
     See Also
     --------
@@ -262,10 +301,19 @@ class largest_root:
         largest_root
             s = min(p, q), m = (abs(p - q) - 1) / 2, n = (e - p - 1) / 2.
 
+        Raises
+        ------
+        ValueError
+            For counts out of range (p or q below 1, e below p), not whole
+            numbers or beyond 64-bit integers; the message names the count.
+        TypeError
+            For a count that is not a number.
+
         Examples
         --------
         A one-way MANOVA of 3 responses in 4 groups of 10:
 
+        >>> import gcrcrit
         >>> gcrcrit.largest_root.from_design(3, 3, 36)
         largest_root(s=3, m=-0.5, n=16.0)
         """
@@ -289,6 +337,7 @@ class largest_root:
 
         Examples
         --------
+        >>> import gcrcrit
         >>> gcrcrit.largest_root.from_cca(2, 3, 50)
         largest_root(s=2, m=0.0, n=21.5)
         """
@@ -325,10 +374,7 @@ class largest_root:
         return 0.0, 1.0
 
     def _evaluate(self, quantity, argument, name="x", with_bounds=False):
-        try:
-            x = np.asarray(argument, dtype=float)
-        except (TypeError, ValueError):
-            raise ValueError(f"{name} must be real numbers, got {argument!r}") from None
+        x = _real_array(argument, name).astype(float)
         shape, count, flat = _broadcast(("s", "m", "n", name), self._s, self._m, self._n, x)
         *columns, status = _core.evaluate(
             quantity, *flat, count, get_num_threads(), with_bounds=with_bounds
@@ -507,12 +553,19 @@ class largest_root:
 
 
 def _whole(value, name):
-    """value as an int, refusing non-integral numbers."""
-    if isinstance(value, (int, np.integer)):
-        return int(value)
-    if isinstance(value, (float, np.floating)) and float(value).is_integer():
-        return int(value)
-    raise ValueError(f"{name} must be a whole number, got {value!r}")
+    """value as an int within the library's 64-bit integers, refusing
+    non-integral numbers (ValueError) and what is not a number (TypeError)."""
+    if isinstance(value, (int, np.integer)) and not isinstance(value, (bool, np.bool_)):
+        whole = int(value)
+    elif isinstance(value, (float, np.floating)):
+        if not float(value).is_integer():
+            raise ValueError(f"{name} must be a whole number, got {value!r}")
+        whole = int(value)
+    else:
+        raise TypeError(f"{name} must be a whole number, got {value!r}")
+    if not _INT64.min <= whole <= _INT64.max:
+        raise ValueError(f"{name} must be a whole number within a 64-bit int, got {value!r}")
+    return whole
 
 
 def _show(value):

@@ -65,7 +65,6 @@ def test_support():
     [
         (lambda: gcrcrit.largest_root(0, 0, 1), "s"),
         (lambda: gcrcrit.largest_root(2.5, 0, 1), "s"),
-        (lambda: gcrcrit.largest_root("2", 0, 1), "s"),
         (lambda: gcrcrit.largest_root(2**40, 0, 1), "s"),
         (lambda: gcrcrit.largest_root(1e300, 0, 1), "s"),
         (lambda: gcrcrit.largest_root([2, 2**31], 0, 1), "s"),
@@ -80,8 +79,8 @@ def test_support():
         (lambda: gcrcrit.largest_root.from_design(3, 2, 2), "e"),
         (lambda: gcrcrit.largest_root.from_design(3, 2.5, 20), "q"),
         (lambda: gcrcrit.largest_root.from_cca(3, 2, 5), "nobs"),
-        (lambda: gcrcrit.largest_root(2, 0, 1).cdf("half"), "x"),
-        (lambda: gcrcrit.largest_root(2, 0, 1).isf([0.05, "half"]), "q"),
+        (lambda: gcrcrit.largest_root.from_design(2**62, 3, 2**63), "e"),
+        (lambda: gcrcrit.largest_root.from_cca(3, 2, -(2**63) - 1), "nobs"),
         (lambda: gcrcrit.largest_root([2, 3], 0, 1).isf([0.1, 0.2, 0.3]), "broadcast: .* q"),
         (lambda: gcrcrit.largest_root(2, 0, 1).certified("median", 0.5), "quantity"),
         (lambda: gcrcrit.set_num_threads(0), "count"),
@@ -94,6 +93,41 @@ def test_support():
 )
 def test_invalid_parameters_raise_value_error_naming_them(make, parameter):
     with pytest.raises(ValueError, match=rf"\b{parameter}\b"):
+        make()
+
+
+ROOT = gcrcrit.largest_root(2, 0, 1)
+
+
+@pytest.mark.parametrize(
+    "make, parameter",
+    [
+        # arguments that numpy would convert, dropping or inventing a value
+        (lambda: ROOT.cdf(0.5 + 0.25j), "x"),
+        (lambda: ROOT.sf(np.array([0.5, 0.7], dtype=complex)), "x"),
+        (lambda: ROOT.cdf(None), "x"),
+        (lambda: ROOT.cdf([0.5, None]), "x"),
+        (lambda: ROOT.pdf(np.array([0.5], dtype=object)), "x"),
+        (lambda: ROOT.cdf(np.datetime64("2020-01-01")), "x"),
+        (lambda: ROOT.cdf(np.array([1, 2], dtype="timedelta64[s]")), "x"),
+        (lambda: ROOT.cdf("0.5"), "x"),
+        (lambda: ROOT.isf([0.05, "half"]), "q"),
+        (lambda: ROOT.certified("sf", "0.5"), "x"),
+        # parameters
+        (lambda: gcrcrit.largest_root("2", 0, 1), "s"),
+        (lambda: gcrcrit.largest_root(True, 0, 1), "s"),
+        (lambda: gcrcrit.largest_root(2, 1j, 1), "m"),
+        (lambda: gcrcrit.largest_root(2, 0, None), "n"),
+        (lambda: gcrcrit.largest_root.from_design(3, "3", 36), "q"),
+        (lambda: gcrcrit.largest_root.from_cca(3, 2, None), "nobs"),
+        # thread counts, which would be truncated or parsed
+        (lambda: gcrcrit.set_num_threads("4"), "count"),
+        (lambda: gcrcrit.set_num_threads(2.7), "count"),
+        (lambda: gcrcrit.set_evaluation_threads(2.0), "count"),
+    ],
+)
+def test_what_is_not_a_real_number_raises_type_error_naming_it(make, parameter):
+    with pytest.raises(TypeError, match=rf"\b{parameter}\b"):
         make()
 
 
