@@ -115,6 +115,8 @@ def roy_test(H, E, df_hypothesis, df_error, alpha=0.05):
 
     Examples
     --------
+    >>> import numpy as np
+    >>> import gcrcrit
     >>> result = gcrcrit.roy_test(np.diag([3.0, 1.0]), np.diag([4.0, 8.0]),
     ...                           df_hypothesis=3, df_error=20)
     >>> result.lambda_, result.theta
@@ -190,6 +192,7 @@ def roy_tests(mv_test_result, alpha=0.05):
     With a data frame of responses y1, y2, y3 and a factor group (the README
     shows a complete session):
 
+    >>> import gcrcrit
     >>> from statsmodels.multivariate.manova import MANOVA
     >>> fit = MANOVA.from_formula("y1 + y2 + y3 ~ group", data)  # doctest: +SKIP
     >>> gcrcrit.roy_tests(fit.mv_test())  # doctest: +SKIP

@@ -52,9 +52,8 @@ def test_the_plot_example_writes_its_image(monkeypatch, tmp_path):
 
 @pytest.mark.parametrize("module", ["gcrcrit", "gcrcrit._distribution", "gcrcrit._roy"])
 def test_the_docstring_examples_run(module):
-    import gcrcrit
-
-    results = doctest.testmod(importlib.import_module(module),
-                              optionflags=doctest.NORMALIZE_WHITESPACE,
-                              extraglobs={"gcrcrit": gcrcrit, "np": np})
+    # Each example with nothing around it, as a reader pastes it into a fresh
+    # session: it imports what it uses.
+    results = doctest.testmod(importlib.import_module(module), globs={},
+                              optionflags=doctest.NORMALIZE_WHITESPACE)
     assert results.failed == 0 and results.attempted > 0
