@@ -31,12 +31,13 @@ def test_cdf_is_monotone(s, m, n, xs):
 def test_quantiles_invert_the_tails(s, m, n, x):
     # ppf returns the double nearest the quantile of its argument; the true
     # cdf(x) lies in the enclosure, so x lies between the quantiles of its ends
-    # (each within half a spacing of the double it returns).
+    # (each within half a spacing of the double it returns).  The enclosure of
+    # a probability lies within [0, 1] itself, so its ends are levels.
     root = gcrcrit.largest_root(s, m, n)
     slack = np.spacing(x)
     for tail, inverse, increasing in (("cdf", root.ppf, True), ("sf", root.isf, False)):
         value, lower, upper = root.certified(tail, x)
-        lower, upper = max(lower, 0.0), min(upper, 1.0)  # probabilities, though enclosures may overhang
+        assert 0.0 <= lower <= value <= upper <= 1.0, (tail, value, lower, upper)
         low_end, high_end = inverse([lower, upper]) if increasing else inverse([upper, lower])
         assert low_end - slack <= x <= high_end + slack, (tail, value, lower, upper)
         assert low_end - slack <= inverse(value) <= high_end + slack
