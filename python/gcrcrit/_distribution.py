@@ -545,7 +545,9 @@ class largest_root:
 
         Notes
         -----
-        matplotlib is imported only when this method is called.
+        matplotlib is imported only when this method is called.  The legend
+        goes in an upper corner where it leaves the critical and observed
+        lines in view, or beside the axes where no corner does.
         """
         from ._plot import plot_density
 

@@ -8,6 +8,10 @@ _TAIL = 5e-4
 _POINTS = 400
 # Room above the density's peak for the legend.
 _HEADROOM = 1.45
+# Where the legend may go, in order, inside the axes; beside them when each of
+# these would cover a vertical line (the critical value, the observed one).
+_LEGEND_CORNERS = ("upper right", "upper left", "upper center")
+_LEGEND_STYLE = {"framealpha": 1.0, "fontsize": "small"}
 
 
 def plot_density(distribution, alpha, observed, ax):
@@ -50,5 +54,19 @@ def plot_density(distribution, alpha, observed, ax):
     ax.set_title(
         f"Largest root, s = {distribution.s}, m = {distribution.m:g}, n = {distribution.n:g}"
     )
-    ax.legend(loc="upper right", framealpha=1.0)
+    _place_legend(ax, [critical] if observed is None else [critical, observed])
     return ax
+
+
+def _place_legend(ax, marks):
+    """A legend in the first corner where it covers none of the vertical lines
+    at `marks`, else beside the axes."""
+    renderer = ax.figure.canvas.get_renderer()
+    low, high = ax.get_xlim()
+    for corner in _LEGEND_CORNERS:
+        legend = ax.legend(loc=corner, **_LEGEND_STYLE)
+        box = legend.get_window_extent(renderer).transformed(ax.transAxes.inverted())
+        if not any(box.x0 <= (mark - low) / (high - low) <= box.x1 for mark in marks):
+            return legend
+    return ax.legend(loc="upper left", bbox_to_anchor=(1.02, 1.0), borderaxespad=0.0,
+                     **_LEGEND_STYLE)
