@@ -260,7 +260,9 @@ class largest_root:
     Notes
     -----
     Arrays are computed on `get_num_threads` threads with the GIL released;
-    Ctrl-C stops a long computation with KeyboardInterrupt.
+    Ctrl-C stops them within a step of the evaluation in progress (a single
+    slow value too) with KeyboardInterrupt, whose note says how many values
+    were done.  Memory exhausted inside the engine raises MemoryError.
     The object holds only its parameters, so it pickles and can be sent to
     multiprocessing, joblib or Dask workers.
 
