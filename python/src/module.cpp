@@ -35,6 +35,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <new>
@@ -191,6 +192,7 @@ void for_each_point(py::ssize_t count, int threads, const Work& work) {
     if (--running == 0) done.notify_all();
   };
 
+  const std::function<void()> job = share;
   bool interrupted = false;
   std::vector<gcrcrit::python::Worker*> pool;
   pool.reserve(static_cast<std::size_t>(workers));
@@ -202,7 +204,7 @@ void for_each_point(py::ssize_t count, int threads, const Work& work) {
       if (thread == nullptr) break;
       pool.push_back(thread);
       ++running;
-      gcrcrit::python::start_job(thread, share);
+      gcrcrit::python::start_job(thread, job);
     }
     if (pool.empty()) {
       ++running;

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -43,9 +44,9 @@ class Worker {
   // Throws std::system_error when the system refuses the thread.
   Worker() : thread_([this] { serve(); }) { thread_.detach(); }
 
-  void start(std::function<void()> job) {
+  void start(const std::function<void()>& job) {
     const std::lock_guard<std::mutex> guard(lock_);
-    job_ = std::move(job);
+    job_ = &job;
     wake_.notify_one();
   }
 
@@ -54,19 +55,19 @@ class Worker {
   void serve() {
     pthread_setname_np(pthread_self(), "gcrcrit-worker");
     for (;;) {
-      std::function<void()> job;
+      const std::function<void()>* job = nullptr;
       {
         std::unique_lock<std::mutex> guard(lock_);
-        wake_.wait(guard, [this] { return static_cast<bool>(job_); });
+        wake_.wait(guard, [this] { return job_ != nullptr; });
         job = std::exchange(job_, nullptr);
       }
-      job();
+      (*job)();
     }
   }
 
   std::mutex lock_;
   std::condition_variable wake_;
-  std::function<void()> job_;
+  const std::function<void()>* job_ = nullptr;
   std::thread thread_;  // last: it starts once the members it uses exist
 };
 
@@ -84,11 +85,13 @@ Worker* take_worker() {
     return new Worker;
   } catch (const std::system_error&) {
     return nullptr;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
   }
 }
 
-void start_job(Worker* worker, std::function<void()> job) {
-  worker->start(std::move(job));
+void start_job(Worker* worker, const std::function<void()>& job) {
+  worker->start(job);
 }
 
 void give_back(Worker* worker) {

@@ -13,7 +13,7 @@
 //
 // ERROR MESSAGES
 //   take_worker() returns null when the system refuses a new thread (no
-//   address space left for its stack, a thread limit).
+//   address space left for its stack, a thread limit) or memory runs out.
 
 #include <functional>
 
@@ -24,9 +24,11 @@ class Worker;
 // An idle worker, or a new one; null when the system refuses a thread.
 Worker* take_worker();
 
-// Starts `job` on the worker; the caller learns of its end from the job itself,
-// and may then start another one on it or give it back.
-void start_job(Worker* worker, std::function<void()> job);
+// Starts `job`, which must outlive its run, on the worker (nothing is
+// allocated, so that nothing fails once a job has started); the caller learns
+// of its end from the job itself, and may then start another one on it or
+// give it back.
+void start_job(Worker* worker, const std::function<void()>& job);
 
 // Makes a worker whose job has ended idle again, for the next call.
 void give_back(Worker* worker);
