@@ -23,6 +23,7 @@
 //   Dd * Dd        DWTimesDW3     (Alg. 12)   4 u^2             used 8 u^2
 //   Dd / double    DWDivFP3       (Alg. 15)   3 u^2             used 4 u^2
 //   Dd / Dd        DWDivDW2       (Alg. 17)   15 u^2 + 56 u^3   used 32 u^2
+//   1 / double     dd_reciprocal  (below)     2.02 u^2          used 3 u^2
 // The bounds hold in round-to-nearest without underflow or overflow.  The
 // evaluator keeps every value it forms within [2^-900, 2^900] in magnitude
 // or declines (checked where values are formed, see fast_distribution.cpp);
@@ -103,6 +104,18 @@ inline Dd dd_div(Dd x, double y) {
   const double delta = ((x.hi - pi.hi) - pi.lo) + x.lo;
   return fast_two_sum(th, delta / y);
 }
+// 1 / b as a double-double: hi = RN(1/b) leaves the remainder 1 - hi b
+// exact (the remainder of a correctly rounded quotient is a double), which
+// std::fma forms exactly; with |e| <= u, 1/b = hi (1 + e + e^2 + ...) and
+// lo = RN(hi e) leave |1/b - hi - lo| <= u^2 |hi| + (1 + 2u) u^2 |hi|
+// < 2.02 u^2 |1/b|, used as 3 u^2.  Without a quotient in what follows, so
+// that a chain of products by reciprocals waits on no division.
+inline Dd dd_reciprocal(double b) {
+  const double hi = 1.0 / b;
+  const double remainder = std::fma(-hi, b, 1.0);
+  return fast_two_sum(hi, hi * remainder);
+}
+
 // DWTimesFP1 (Alg. 7), the product inside DWDivDW2.
 inline Dd dd_mul_accurate(Dd x, double y) {
   const Dd c = two_prod(x.hi, y);

@@ -45,7 +45,9 @@ std::optional<DoubleBall> positive_series(double p, double q, double z, long& te
   Dd term{1.0, 0.0}, sum{1.0, 0.0};
   for (long k = 0; k < kMaximumSeriesTerms; ++k) {
     const double shift = static_cast<double>(k);
-    term = dd_div(dd_mul(dd_mul(term, z), p + shift), q + shift);
+    // The ratio z (p + k) / (q + k) does not depend on the term: only its
+    // product waits on the previous one.
+    term = dd_mul(term, dd_mul(two_prod(z, p + shift), dd_reciprocal(q + shift)));
     // The rest bound is at least the term: no cut while the term is above it.
     if (term.hi <= kCutRatio * sum.hi) {
       const double next_ratio = z * (p + shift + 1.0) / (q + shift + 1.0);
@@ -55,7 +57,7 @@ std::optional<DoubleBall> positive_series(double p, double q, double z, long& te
       if (rho < 1.0 && rest <= kCutRatio * sum.hi) {
         terms += k + 1;
         const double summed = static_cast<double>(k + 1);
-        const double error = 20.0 * summed * kUnitRoundoffSquared * sum.hi * (1.0 + kMargin);
+        const double error = 30.0 * summed * kUnitRoundoffSquared * sum.hi * (1.0 + kMargin);
         const DoubleBall result(sum, (rest + error) * (1.0 + kMargin));
         if (!result.in_safe_range() || !(term.hi > 0x1p-900)) return std::nullopt;
         return result;
@@ -170,20 +172,46 @@ struct FastDistribution::Scaled {
 
 namespace {
 
-// sum_(j<count) ln Gamma(z + j/2) as the chains in steps of 1 from z and from
-// z + 1/2, each c ln Gamma(start) + log prod_(i<c) (start)_i: the log-gammas
-// join `sum`, the products of rising factorials `product`.
+// sum_(j<count) ln Gamma(z + j/2) as the chains in steps of 1 from z (c
+// terms) and from z + 1/2 (h = floor(count / 2) terms), each
+// c ln Gamma(start) + log prod_(i<c) (start)_i, with h pairs of first terms
+// joined by Legendre's duplication formula (DLMF 5.5.5)
+//   ln Gamma(z) + ln Gamma(z + 1/2) = ln Gamma(2z) + (1 - 2z) ln 2 + ln sqrt(pi):
+// one log-gamma for an even count, two for an odd one.  The log-gammas join
+// `sum`, the products of rising factorials `product`.
 void add_half_step_log_gammas(DoubleBall& sum, DoubleBall& product, double z, int count) {
+  const int halves = count / 2, whole = count - halves;
+  if (halves > 0) {
+    const DoubleBall log_sqrt_pi = log_sqrt_two_pi() - log_two() * 0.5;
+    const DoubleBall pair = ball_log_gamma(2.0 * z) + log_two() * (1.0 - 2.0 * z) + log_sqrt_pi;
+    sum = sum + pair * static_cast<double>(halves);
+  }
+  if (whole > halves) sum = sum + ball_log_gamma(z);
   for (const double start : {z, z + 0.5}) {
-    const int chain = start == z ? (count + 1) / 2 : count / 2;
-    if (chain == 0) continue;
-    sum = sum + ball_log_gamma(start) * static_cast<double>(chain);
     DoubleBall rising = DoubleBall::exact(1.0);
-    for (int i = 1; i < chain; ++i) {
+    for (int i = 1; i < (start == z ? whole : halves); ++i) {
       rising = rising * (start + static_cast<double>(i - 1));
       product = product * rising;
     }
   }
+}
+
+// prod_(j<count) Gamma((j + 3)/2) / sqrt(pi)^ceil(count/2): Gamma(3/2 + i) =
+// sqrt(pi) (1/2)(3/2)...(i + 1/2) and Gamma(2 + i) = (i + 1)!, a rational.
+DoubleBall rational_part_of_gammas(int count) {
+  DoubleBall product = DoubleBall::exact(1.0), half = DoubleBall::exact(0.5);
+  DoubleBall whole = DoubleBall::exact(1.0);
+  for (int j = 0; j < count; ++j) {
+    const int i = j / 2;
+    if (j % 2 == 0) {
+      if (i > 0) half = half * (static_cast<double>(i) + 0.5);
+      product = product * half;
+    } else {
+      if (i > 0) whole = whole * static_cast<double>(i + 1);
+      product = product * whole;
+    }
+  }
+  return product;
 }
 
 // log B(a, b) = ln Gamma(a) + ln Gamma(b) - ln Gamma(a + b).
@@ -208,19 +236,21 @@ FastDistribution::FastDistribution(const Parameters& parameters)
 
 // log K (distribution.h): ln Gamma(s + 1) + s ln Gamma(3/2) - F(m + 1) - F(n + 1)
 // - F(3/2) + F(m + n + 2 + (s - 1)/2), with F(z) = sum_(j<s) ln Gamma(z + j/2),
-// ln Gamma(s + 1) = log s! and ln Gamma(3/2) = ln sqrt(2 pi) - (3/2) ln 2.
+// ln Gamma(s + 1) = log s!, ln Gamma(3/2) = ln sqrt(pi) - ln 2 and F(3/2) the
+// log of a rational times ceil(s/2) ln sqrt(pi); ln sqrt(pi) = ln sqrt(2 pi)
+// - (ln 2) / 2.
 const DoubleBall& FastDistribution::log_constant() {
   if (!log_constant_) {
     DoubleBall positive = DoubleBall::exact(0.0), negative = DoubleBall::exact(0.0);
-    DoubleBall numerator = DoubleBall::exact(1.0), denominator = DoubleBall::exact(1.0);
+    DoubleBall numerator = DoubleBall::exact(1.0), denominator = rational_part_of_gammas(s_);
     for (int i = 2; i <= s_; ++i) numerator = numerator * static_cast<double>(i);
     add_half_step_log_gammas(negative, denominator, m_ + 1.0, s_);
     add_half_step_log_gammas(negative, denominator, n_ + 1.0, s_);
-    add_half_step_log_gammas(negative, denominator, 1.5, s_);
     add_half_step_log_gammas(positive, numerator, m_ + n_ + 2.0 + 0.5 * (s_ - 1), s_);
-    const DoubleBall log_gamma_three_halves = log_sqrt_two_pi() - log_two() * 1.5;
-    log_constant_ = positive - negative + log_gamma_three_halves * static_cast<double>(s_) +
-                    ball_log(numerator / denominator);
+    const DoubleBall log_sqrt_pi = log_sqrt_two_pi() - log_two() * 0.5;
+    const double sqrt_pi_count = static_cast<double>(s_) - static_cast<double>((s_ + 1) / 2);
+    log_constant_ = positive - negative + log_sqrt_pi * sqrt_pi_count -
+                    log_two() * static_cast<double>(s_) + ball_log(numerator / denominator);
   }
   return *log_constant_;
 }

@@ -29,18 +29,21 @@
 //    omega = x^A (1-x)^B / B(A, B) and B(2A, 2B) / B(A, B)^2 from Arb.
 //
 // ACCURACY (the error analysis the bounds rest on)
-//  - Series: each term t_(k+1) = t_k z (p + k) / (q + k) takes two products
-//    by doubles and one quotient by a double (3 + 3 + 4 u^2, the bounds of
-//    double_double.h), so that the computed t_k lies within (1 + 10 u^2)^k of
-//    the exact one; p + k and q + k are exact because the shapes are
-//    multiples of 2^-kShapeFractionBits below 2^kShapeMagnitudeBits.  The
-//    positive terms are summed one by one (4 u^2 each), so that the sum of
-//    N terms lies within (1 + 10 u^2)^N (1 + 4 u^2)^N - 1 <= 20 N u^2 of the
-//    exact partial sum (N u^2 < 2^-80).  The rest after N terms is at most
+//  - Series: each term t_(k+1) = t_k r_k with the ratio
+//    r_k = z (p + k) / (q + k) formed as the exact product z (p + k)
+//    (TwoProd) times the reciprocal of q + k (3 u^2), a product of two
+//    double-doubles (8 u^2, the bounds of double_double.h), so that r_k lies
+//    within 12 u^2 and t_(k+1) within (1 + 12 u^2)(1 + 8 u^2) <= 1 + 21 u^2
+//    of t_k r_k: the computed t_k lies within (1 + 21 u^2)^k of the exact one.
+//    p + k and q + k are exact because the shapes are multiples of
+//    2^-kShapeFractionBits below 2^kShapeMagnitudeBits.  The positive terms
+//    are summed one by one (4 u^2 each), so that the sum of N terms lies
+//    within (1 + 21 u^2)^N (1 + 4 u^2)^N - 1 <= 30 N u^2 of the exact
+//    partial sum (N u^2 < 2^-80).  The rest after N terms is at most
 //    t_N / (1 - rho), rho = max(t_(N+1) / t_N, z): the ratios of the terms
 //    tend monotonically to z (as in incomplete_beta.h).  t_N and rho are
 //    taken from their doubles with a relative margin 2^-50 (two roundings
-//    of rho, the 20 N u^2 of t_N), 1 - rho and the quotient rounded outwards
+//    of rho, the 30 N u^2 of t_N), 1 - rho and the quotient rounded outwards
 //    by the same margin.  The series is cut once that rest lies 2^-kCutBits
 //    below the sum; its bound joins the radius.
 //  - Ladders, matrix and elimination: ball operations of double_double.h,
