@@ -41,7 +41,8 @@ bool is_fast_shape(double shape) {
 // sum_k (p)_k / (q)_k z^k for p, q > 0 with exact p + k, q + k, and a double
 // 0 < z <= 1/2 (see the header for the bound); nullopt beyond
 // kMaximumSeriesTerms terms or the safe range.  `terms` counts the terms.
-std::optional<DoubleBall> positive_series(double p, double q, double z, long& terms) {
+[[gnu::always_inline]] inline std::optional<DoubleBall> sum_positive_series(double p, double q,
+                                                                           double z, long& terms) {
   Dd term{1.0, 0.0}, sum{1.0, 0.0};
   for (long k = 0; k < kMaximumSeriesTerms; ++k) {
     const double shift = static_cast<double>(k);
@@ -68,6 +69,19 @@ std::optional<DoubleBall> positive_series(double p, double q, double z, long& te
   }
   terms += kMaximumSeriesTerms;
   return std::nullopt;
+}
+
+// The same terms with std::fma as one instruction, where the processor has
+// it (the same correctly rounded results as the library's function, which
+// the plain build calls).
+[[gnu::target("fma")]] std::optional<DoubleBall> positive_series_fused(double p, double q,
+                                                                       double z, long& terms) {
+  return sum_positive_series(p, q, z, terms);
+}
+
+std::optional<DoubleBall> positive_series(double p, double q, double z, long& terms) {
+  static const bool fused = __builtin_cpu_supports("fma");
+  return fused ? positive_series_fused(p, q, z, terms) : sum_positive_series(p, q, z, terms);
 }
 
 void to_ball(Ball& ball, const DoubleBall& value, slong exponent) {
