@@ -5,6 +5,7 @@
 
 #include "exact/cancellation.h"
 #include "exact/precision.h"
+#include "exact/search_start.h"
 
 namespace gcrcrit::exact {
 namespace {
@@ -161,6 +162,18 @@ Comparison Evaluator::fast_compare(const Ball& x, const Ball& level) {
     if (arb_gt(probability, level) && above_level(below)) return Comparison::kAbove;
   }
   return Comparison::kUndecided;
+}
+
+// P and the density from the double-double evaluator at a double x, where P
+// has the bits asked for and the density those of Newton's step.
+bool Evaluator::fast_enclose_with_density(Ball& probability, Ball& density, const Ball& x,
+                                          slong accuracy_bits) {
+  const double point = double_bound(x, false);
+  if (!fast_ || exhausted() || point != double_bound(x, true)) return false;
+  const bool evaluated = fast_->evaluate_with_density(probability, density, point);
+  return charge(fast_->last_work()) && evaluated &&
+         arb_rel_accuracy_bits(probability) >= accuracy_bits &&
+         arb_rel_accuracy_bits(density) >= kNewtonDensityBits;
 }
 
 bool Evaluator::enclose_fast_first(Ball& probability, const Ball& x, slong accuracy_bits) {
@@ -330,6 +343,8 @@ Comparison Evaluator::compare_next_to_root(const Ball& x, const Ball& level) {
 // A few correct bits (a size check's enclosure) are first asked of one limb
 // below the base precision, as in compare.
 bool Evaluator::enclose(Ball& probability, const Ball& x, slong accuracy_bits, Ball* density) {
+  if (density && fast_enclose_with_density(probability, *density, x, accuracy_bits)) return true;
+  if (fast_only_) return false;
   expect_point(x);
   const auto accurate = [&](const Ball& p) { return arb_rel_accuracy_bits(p) >= accuracy_bits; };
   if (accuracy_bits <= kTargetBits / 2) {

@@ -104,7 +104,9 @@ class Evaluator {
 
   // P(x) as enclose gives it, and the density P'(x) from the same eliminations
   // (distribution.h), with as many correct bits as the last one leaves it;
-  // false when declined.
+  // false when declined.  For few roots at a double x, first from the
+  // double-double evaluator (where P has the bits asked for and the density
+  // those of Newton's step; in the fast-only mode, from it alone).
   bool enclose_with_density(Ball& probability, Ball& density, const Ball& x,
                             slong accuracy_bits) {
     return enclose(probability, x, accuracy_bits, &density);
@@ -149,6 +151,8 @@ class Evaluator {
   Comparison compare(const Ball& x, const Ball& level, bool lower_first);
   Comparison fast_compare(const Ball& x, const Ball& level);
   bool fast_evaluate(Ball& probability, double x);
+  bool fast_enclose_with_density(Ball& probability, Ball& density, const Ball& x,
+                                 slong accuracy_bits);
   bool evaluate(Ball& probability, const Ball& x, slong prec, Ball* density = nullptr);
   bool stopped();
   bool charge(double work);

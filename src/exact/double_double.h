@@ -53,6 +53,15 @@
 
 namespace gcrcrit::exact {
 
+// Whether the processor has the fused multiply-add: where it does, the hot
+// routines run a copy of themselves compiled for it (std::fma then one
+// instruction instead of the library's call); the results are the same
+// correctly rounded values either way.
+inline bool hardware_fma() {
+  static const bool available = __builtin_cpu_supports("fma");
+  return available;
+}
+
 inline constexpr double kUnitRoundoff = 0x1p-53;
 inline constexpr double kUnitRoundoffSquared = 0x1p-106;
 

@@ -74,7 +74,7 @@ const std::array<DoubleBall, kExpDegree + 1>& inverse_factorials() {
 }
 
 // (w - 1/2) log w - w + ln sqrt(2 pi) + the series, w >= 32 a double.
-DoubleBall stirling(double w) {
+[[gnu::always_inline]] inline DoubleBall stirling(double w) {
   const DoubleBall inverse = DoubleBall::exact(1.0) / w;
   const DoubleBall inverse_squared = inverse * inverse;
   const auto& coefficient = stirling_coefficients();
@@ -95,7 +95,9 @@ DoubleBall log_sqrt_two_pi() {
   return DoubleBall({0x1.d67f1c864beb5p-1, -0x1.65b5a1b7ff5dfp-55}, 0x1p-108);
 }
 
-ScaledBall ball_exp(const DoubleBall& y) {
+namespace {
+
+[[gnu::always_inline]] inline ScaledBall exp_of(const DoubleBall& y) {
   if (!y.finite() || !(std::fabs(y.hi()) <= 0x1p40)) return {undefined(), 0};
   // Any integer k gives the identity; the nearest keeps |r| below ln 2 / 2.
   const double k = std::nearbyint(y.hi() / log_two().hi());
@@ -113,7 +115,19 @@ ScaledBall ball_exp(const DoubleBall& y) {
   return {power, static_cast<long>(k)};
 }
 
-DoubleBall ball_log(const DoubleBall& z) {
+[[gnu::target("fma")]] ScaledBall fused_exp_of(const DoubleBall& y) {
+  return exp_of(y);
+}
+
+}  // namespace
+
+ScaledBall ball_exp(const DoubleBall& y) {
+  return hardware_fma() ? fused_exp_of(y) : exp_of(y);
+}
+
+namespace {
+
+[[gnu::always_inline]] inline DoubleBall log_of(const DoubleBall& z) {
   if (!z.finite() || !(z.hi() - z.rad() > 0.0)) return undefined();
   const double guess = std::log(z.hi());
   const ScaledBall inverse = ball_exp(DoubleBall::exact(-guess));
@@ -128,13 +142,31 @@ DoubleBall ball_log(const DoubleBall& z) {
   return (series + guess).plus_error(remainder);
 }
 
-DoubleBall ball_log_gamma(double a) {
+[[gnu::target("fma")]] DoubleBall fused_log_of(const DoubleBall& z) {
+  return log_of(z);
+}
+
+[[gnu::always_inline]] inline DoubleBall log_gamma_of(double a) {
   if (!(a > 0.0) || !(a < 0x1p40)) return undefined();
   if (a >= kStirlingShift) return stirling(a);
   DoubleBall product = DoubleBall::exact(a);
   double w = a + 1.0;
   for (; w < kStirlingShift; w += 1.0) product = product * w;
   return stirling(w) - ball_log(product);
+}
+
+[[gnu::target("fma")]] DoubleBall fused_log_gamma_of(double a) {
+  return log_gamma_of(a);
+}
+
+}  // namespace
+
+DoubleBall ball_log(const DoubleBall& z) {
+  return hardware_fma() ? fused_log_of(z) : log_of(z);
+}
+
+DoubleBall ball_log_gamma(double a) {
+  return hardware_fma() ? fused_log_gamma_of(a) : log_gamma_of(a);
 }
 
 }  // namespace gcrcrit::exact

@@ -166,26 +166,6 @@ std::optional<SearchStart> newton_start(double x, const Ball& probability, const
   return SearchStart{next, point_of_logit(next), slope, close};
 }
 
-// The slope of P between the doubles x (1 -+ 2^-20) from the double-double
-// evaluator, in `slope`: an estimate of the density at x for Newton's first
-// step, which only chooses where the search proves; false where the
-// evaluator does not give both values.
-bool secant_slope(Evaluator& evaluator, double x, Ball& slope) {
-  constexpr double kRelativeStep = 0x1p-20;
-  constexpr slong kSlopePrecision = 128;
-  const double below = x * (1.0 - kRelativeStep), above = x * (1.0 + kRelativeStep);
-  if (!(above < 1.0)) return false;
-  Ball point, lower, upper, width;
-  arb_set_d(point, below);
-  if (!evaluator.enclose_fast_first(lower, point, 1)) return false;
-  arb_set_d(point, above);
-  if (!evaluator.enclose_fast_first(upper, point, 1)) return false;
-  arb_sub(slope, upper, lower, kSlopePrecision);
-  arb_set_d(width, above - below);
-  arb_div(slope, slope, width, kSlopePrecision);
-  return true;
-}
-
 }  // namespace
 
 Validation validate_test(const Parameters& parameters, double alpha, double classic_value) {
@@ -211,14 +191,15 @@ std::optional<double> checked_critical_value(const Parameters& parameters, doubl
   std::optional<SearchStart> start;
   // Where the first evaluation would also give the density, the double-double
   // evaluator alone tries the check first: most classic values pass it, and
-  // where it proves one wrong, its secant next to x* stands in for the
-  // density of Newton's first step.
+  // where it proves one wrong, its density at x* gives Newton's first step.
   bool disproved = false;
   if (newton && evaluator.set_fast_only(true)) {
     const Validation fast = check_test(evaluator, alpha, classic_value, probability);
     if (fast == Validation::kValid) return classic_value;
     disproved = fast == Validation::kInvalid;
-    if (disproved && secant_slope(evaluator, classic_value, density)) {
+    Ball point;
+    arb_set_d(point, classic_value);
+    if (disproved && evaluator.enclose_with_density(probability, density, point, 1)) {
       start = newton_start(classic_value, probability, density, level_logit, decimals);
     }
     evaluator.set_fast_only(false);

@@ -71,17 +71,15 @@ bool is_fast_shape(double shape) {
   return std::nullopt;
 }
 
-// The same terms with std::fma as one instruction, where the processor has
-// it (the same correctly rounded results as the library's function, which
-// the plain build calls).
+// The same terms with std::fma as one instruction (double_double.h).
 [[gnu::target("fma")]] std::optional<DoubleBall> positive_series_fused(double p, double q,
                                                                        double z, long& terms) {
   return sum_positive_series(p, q, z, terms);
 }
 
 std::optional<DoubleBall> positive_series(double p, double q, double z, long& terms) {
-  static const bool fused = __builtin_cpu_supports("fma");
-  return fused ? positive_series_fused(p, q, z, terms) : sum_positive_series(p, q, z, terms);
+  return hardware_fma() ? positive_series_fused(p, q, z, terms)
+                        : sum_positive_series(p, q, z, terms);
 }
 
 void to_ball(Ball& ball, const DoubleBall& value, slong exponent) {
@@ -105,6 +103,8 @@ void accumulate(DoubleBall& mantissa, slong& exponent, const DoubleBall& factor)
   mantissa = mantissa.scaled(-shift);
   exponent += shift;
 }
+
+}  // namespace
 
 // The skew matrix of even order in full storage, row-major.
 class SkewMatrix {
@@ -130,10 +130,12 @@ class SkewMatrix {
   std::vector<DoubleBall> entries_;
 };
 
+namespace {
+
 // Pf of the matrix (destroyed) as mantissa 2^exponent: skew elimination with
 // full pivoting on the midpoints, as the double-precision formula; nullopt
 // where a pivot holds zero or leaves the safe range.
-std::optional<DoubleBall> skew_pfaffian(SkewMatrix& a, slong& exponent) {
+[[gnu::always_inline]] inline std::optional<DoubleBall> eliminate(SkewMatrix& a, slong& exponent) {
   const int order = a.order();
   DoubleBall result = DoubleBall::exact(1.0);
   exponent = 0;
@@ -171,6 +173,14 @@ std::optional<DoubleBall> skew_pfaffian(SkewMatrix& a, slong& exponent) {
   return result;
 }
 
+[[gnu::target("fma")]] std::optional<DoubleBall> fused_eliminate(SkewMatrix& a, slong& exponent) {
+  return eliminate(a, exponent);
+}
+
+std::optional<DoubleBall> skew_pfaffian(SkewMatrix& a, slong& exponent) {
+  return hardware_fma() ? fused_eliminate(a, exponent) : eliminate(a, exponent);
+}
+
 }  // namespace
 
 // The scaled integrals of one basis at x, and the scale B^s as
@@ -180,6 +190,9 @@ struct FastDistribution::Scaled {
   std::vector<DoubleBall> paired;  // c_k / B^2 or d_k / B^2
   DoubleBall factor = DoubleBall::exact(1.0);
   DoubleBall log_scale;
+  // The density's border: f_i(x) / B = border_first border_step^i.
+  DoubleBall border_first;
+  double border_step = 0.0;
   bool upper = false;
   long terms = 0;
 };
@@ -280,7 +293,7 @@ void FastDistribution::prepare_upper_constants() {
                       : DoubleBall({0.0, 0.0}, HUGE_VAL);
 }
 
-bool FastDistribution::lower_basis(Scaled& scaled, double x) {
+[[gnu::always_inline]] inline bool FastDistribution::lower_basis(Scaled& scaled, double x) {
   const double a = m_ + static_cast<double>(s_), b = n_ + 1.0;
   const auto single_sum = positive_series(a + b, a + 1.0, x, scaled.terms);
   if (!single_sum) return false;
@@ -307,13 +320,18 @@ bool FastDistribution::lower_basis(Scaled& scaled, double x) {
     weight = weight * inverse;
     scaled.paired[index] = (scaled.paired[index + 1] * (shape + 2.0 * b) + weight) / shape;
   }
+  // f_i = x^(m+i) (1-x)^n = x^a (1-x)^b x^(i-s) / (1 - x), over B.
+  DoubleBall first = omega / DoubleBall(two_sum(1.0, -x), 0.0);
+  for (int i = 0; i < s_; ++i) first = first * inverse;
+  scaled.border_first = first;
+  scaled.border_step = x;
   // B = x^a (1-x)^b S_1 / a.
   scaled.factor = *single_sum / a;
   scaled.log_scale = log_weight(x, a, b);
   return true;
 }
 
-bool FastDistribution::upper_basis(Scaled& scaled, double x) {
+[[gnu::always_inline]] inline bool FastDistribution::upper_basis(Scaled& scaled, double x) {
   const double a = m_ + 1.0, b = n_ + 1.0, z = 1.0 - x;  // exact for x >= 1/2
   const auto single_sum = positive_series(a + b, b + 1.0, z, scaled.terms);
   if (!single_sum) return false;
@@ -349,53 +367,104 @@ bool FastDistribution::upper_basis(Scaled& scaled, double x) {
     scaled.paired[index + 1] = (scaled.paired[index] * shape + step) / (2.0 * a + shape);
     step = step * z;
   }
+  // f_i = x^m (1-x)^(n+i) = x^a (1-x)^b (1-x)^(i-1) / x, over B(a, b).
+  scaled.border_first = omega / x / z;
+  scaled.border_step = z;
   scaled.log_scale = *log_complete_beta_;
   scaled.upper = true;
   return true;
 }
 
-bool FastDistribution::evaluate(Ball& probability, double x) {
+bool FastDistribution::integrate(Scaled& scaled, double x) {
   last_work_ = 0.0;
   if (!(x >= kSmallestPoint && x <= 1.0 - kSmallestPoint)) return false;
-  Scaled scaled;
-  const bool upper = x > 0.5;
-  const bool integrated = upper ? upper_basis(scaled, x) : lower_basis(scaled, x);
-  const int order = s_ + s_ % 2;
+  const bool integrated = hardware_fma() ? fused_integrate(scaled, x)
+                          : x > 0.5      ? upper_basis(scaled, x)
+                                         : lower_basis(scaled, x);
   last_work_ = kTermUnits * static_cast<double>(scaled.terms) + kScaleUnits;
-  if (!integrated) return false;
-  last_work_ += kEliminationUnits * static_cast<double>(order * order * order);
+  return integrated;
+}
 
-  // Chiani's recurrence, as distribution.cpp, on the scaled integrals.
-  SkewMatrix matrix(order);
-  const double first_factor = upper ? n_ : m_;
+// The ladders with std::fma as one instruction (double_double.h).
+[[gnu::target("fma")]] bool FastDistribution::fused_integrate(Scaled& scaled, double x) {
+  return x > 0.5 ? upper_basis(scaled, x) : lower_basis(scaled, x);
+}
+
+// Chiani's recurrence, as distribution.cpp, on the scaled integrals, in the
+// leading block of `matrix`; false where an entry is not finite.
+bool FastDistribution::fill_matrix(SkewMatrix& matrix, const Scaled& scaled) const {
+  const double first_factor = scaled.upper ? n_ : m_;
   for (int i = 0; i < s_; ++i) {
     const DoubleBall& b_i = scaled.single[static_cast<std::size_t>(i)];
     DoubleBall u = b_i * b_i * 0.5;
     for (int j = i; j <= s_ - 2; ++j) {
       const DoubleBall& c = scaled.paired[static_cast<std::size_t>(i + j)];
       const DoubleBall product = u * (first_factor + static_cast<double>(j + 1));
-      u = (upper ? product + c : product - c) / (m_ + n_ + static_cast<double>(j + 2));
+      u = (scaled.upper ? product + c : product - c) / (m_ + n_ + static_cast<double>(j + 2));
       const DoubleBall entry = b_i * scaled.single[static_cast<std::size_t>(j + 1)] - u * 2.0;
       if (!entry.finite()) return false;
       matrix.set(i, j + 1, entry);
     }
     if (s_ % 2 == 1) matrix.set(i, s_, b_i);
   }
+  return true;
+}
+
+// exp(log K + s log_scale), the part of K B^s beyond factor^s.
+ScaledBall FastDistribution::scale_of(const Scaled& scaled) {
+  return ball_exp(log_constant() + scaled.log_scale * static_cast<double>(s_));
+}
+
+// K B^s Pf(matrix) = Pf factor^s `scale`, with the sign of the change of
+// basis; the matrix is destroyed.
+bool FastDistribution::scaled_pfaffian(Ball& result, SkewMatrix& matrix, const Scaled& scaled,
+                                       const ScaledBall& scale) {
+  const auto order = static_cast<double>(matrix.order());
+  last_work_ += kEliminationUnits * order * order * order;
   slong exponent = 0;
   const auto pfaffian = skew_pfaffian(matrix, exponent);
   if (!pfaffian) return false;
-
-  // P = K B^s Pf = Pf factor^s exp(log K + s log_scale), with the sign of
-  // the change of basis.
   DoubleBall mantissa = *pfaffian;
   for (int i = 0; i < s_; ++i) accumulate(mantissa, exponent, scaled.factor);
-  const ScaledBall scale =
-      ball_exp(log_constant() + scaled.log_scale * static_cast<double>(s_));
   mantissa = mantissa * scale.mantissa;
   if (!mantissa.finite()) return false;
-  if (upper && (s_ / 2) % 2 == 1) mantissa = -mantissa;
-  to_ball(probability, mantissa, exponent + scale.exponent);
+  if (scaled.upper && (s_ / 2) % 2 == 1) mantissa = -mantissa;
+  to_ball(result, mantissa, exponent + scale.exponent);
   return true;
+}
+
+bool FastDistribution::evaluate(Ball& probability, double x) {
+  Scaled scaled;
+  if (!integrate(scaled, x)) return false;
+  SkewMatrix matrix(s_ + s_ % 2);
+  return fill_matrix(matrix, scaled) &&
+         scaled_pfaffian(probability, matrix, scaled, scale_of(scaled));
+}
+
+// The density as distribution.h: K B^s times the Pfaffian of the matrix
+// bordered by the columns f_i(x) and b_i (over B, as the block's entries over
+// B^2, which keeps the scale of P), and for odd s -1 in the last column of the
+// block's own border.
+bool FastDistribution::evaluate_with_density(Ball& probability, Ball& density, double x) {
+  Scaled scaled;
+  if (!integrate(scaled, x)) return false;
+  const int order = s_ + s_ % 2;
+  SkewMatrix bordered(order + 2);
+  if (!fill_matrix(bordered, scaled)) return false;
+  DoubleBall border = scaled.border_first;
+  for (int i = 0; i < s_; ++i) {
+    bordered.set(i, order, border);
+    bordered.set(i, order + 1, scaled.single[static_cast<std::size_t>(i)]);
+    border = border * scaled.border_step;
+  }
+  if (s_ % 2 == 1) bordered.set(s_, order + 1, DoubleBall::exact(-1.0));
+  SkewMatrix matrix(order);
+  for (int i = 0; i < order; ++i) {
+    for (int j = i + 1; j < order; ++j) matrix.set(i, j, bordered.at(i, j));
+  }
+  const ScaledBall scale = scale_of(scaled);
+  return scaled_pfaffian(probability, matrix, scaled, scale) &&
+         scaled_pfaffian(density, bordered, scaled, scale);
 }
 
 }  // namespace gcrcrit::exact

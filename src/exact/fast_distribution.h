@@ -69,11 +69,14 @@
 
 #include "exact/ball.h"
 #include "exact/double_double.h"
+#include "exact/double_elementary.h"
 #include "exact/exact.h"
 
 namespace gcrcrit::exact {
 
 inline constexpr int kMaximumFastRoots = 10;
+
+class SkewMatrix;
 
 class FastDistribution {
  public:
@@ -86,13 +89,23 @@ class FastDistribution {
   // (see above), with `probability` unchanged.
   bool evaluate(Ball& probability, double x);
 
+  // P(x) as `evaluate`, and the density P'(x) from the same integrals (the
+  // bordered Pfaffian of distribution.h); false as there.
+  bool evaluate_with_density(Ball& probability, Ball& density, double x);
+
   // The work of the last evaluation in the units of the evaluator's budget
   // (certification.h), charged whether or not it succeeded.
   double last_work() const { return last_work_; }
 
  private:
   struct Scaled;
+  bool integrate(Scaled& scaled, double x);
+  bool fused_integrate(Scaled& scaled, double x);
   bool lower_basis(Scaled& scaled, double x);
+  bool fill_matrix(SkewMatrix& matrix, const Scaled& scaled) const;
+  ScaledBall scale_of(const Scaled& scaled);
+  bool scaled_pfaffian(Ball& result, SkewMatrix& matrix, const Scaled& scaled,
+                       const ScaledBall& scale);
   bool upper_basis(Scaled& scaled, double x);
   const DoubleBall& log_constant();
   void prepare_upper_constants();

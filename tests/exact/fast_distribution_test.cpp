@@ -122,26 +122,40 @@ Parameters random_parameters(std::mt19937_64& random) {
   return {roots(random), halves(random) / 2.0, std::round(std::pow(10.0, 4.0 * unit(random)))};
 }
 
-TEST(FastDistribution, HoldsTheArbValueAtRandomPoints) {
+// P and the density from the same integrals, against Arb at 1024 bits.
+TEST(FastDistribution, HoldsTheArbValuesAtRandomPoints) {
   std::mt19937_64 random(29);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
-  int decided = 0;
+  int decided = 0, densities = 0;
   for (int trial = 0; trial < 300; ++trial) {
     const Parameters p = random_parameters(random);
     // Points from the far lower tail to next to 1, in the logit.
     const double x = 1.0 / (1.0 + std::exp(12.0 - 24.0 * unit(random)));
-    LargestRootDistribution exact(p.s, p.m, p.n);
     FastDistribution fast(p);
-    Ball probability, reference;
+    Ball probability, density, reference, point;
     if (!fast.evaluate(probability, x)) continue;
     reference_probability(reference, p, x);
     EXPECT_TRUE(arb_contains(probability, reference))
         << "s=" << p.s << " m=" << p.m << " n=" << p.n << " x=" << x;
     EXPECT_GT(fast.last_work(), 0.0);
     if (arb_rel_accuracy_bits(probability) >= 24) ++decided;
+
+    Ball with_density;
+    // Far beyond the bulk the density lies below the double range: the
+    // fall-back.
+    if (!fast.evaluate_with_density(with_density, density, x)) continue;
+    EXPECT_TRUE(arb_equal(with_density, probability));
+    LargestRootDistribution exact(p.s, p.m, p.n);
+    arb_set_d(point, x);
+    ASSERT_TRUE(exact.evaluate_density(reference, point, 1024, 1.0e12));
+    EXPECT_TRUE(arb_contains(density, reference))
+        << "density s=" << p.s << " m=" << p.m << " n=" << p.n << " x=" << x;
+    if (arb_rel_accuracy_bits(density) >= 8) ++densities;
   }
-  // Most points give the two dozen bits a size check needs.
+  // Most points give the two dozen bits a size check needs, and a density
+  // good for Newton's step.
   EXPECT_GT(decided, 200);
+  EXPECT_GT(densities, 150);
 }
 
 struct Boundary {
