@@ -15,6 +15,8 @@
 #include "exact/double_elementary.h"
 #include "exact/exact.h"
 #include "exact/fast_distribution.h"
+#include "exact/logit.h"
+#include "exact/search_start.h"
 
 namespace gcrcrit::exact {
 namespace {
@@ -246,6 +248,37 @@ TEST(FastDistribution, GivesTheAnswersOfTheArbEvaluation) {
   }
   EXPECT_GT(fast_decided, 100);
   EXPECT_GT(fast_undecided, 0);  // at least the points at the root
+}
+
+// Critical values, quantiles with their enclosures and five-decimal values
+// are the same bits with the fast path as with the Arb evaluation alone, on
+// mixed requests (the searches take other paths, the proofs the same cells).
+TEST(FastDistribution, LeavesTheSearchesResultsUnchanged) {
+  std::mt19937_64 random(37);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  Limits arb_only;
+  arb_only.double_double = false;
+  for (int trial = 0; trial < 60; ++trial) {
+    const Parameters p = random_parameters(random);
+    const double probability = trial % 3 == 0 ? 0.3 : (trial % 3 == 1 ? 0.05 : 0.01);
+    const Tail tail = trial % 3 == 0 ? Tail::kLower : Tail::kUpper;
+    const double logit =
+        tail == Tail::kLower ? logit_of(probability) : critical_level_logit(probability);
+    const auto start = search_start(p, logit);
+    const auto fast = quantile_from(p, probability, tail, start);
+    const auto reference = quantile_from(p, probability, tail, start, arb_only);
+    ASSERT_EQ(fast.has_value(), reference.has_value()) << trial;
+    if (fast) {
+      EXPECT_EQ(fast->value, reference->value) << trial;
+      EXPECT_EQ(fast->lower, reference->lower) << trial;
+      EXPECT_EQ(fast->upper, reference->upper) << trial;
+    }
+    if (tail == Tail::kUpper) {
+      EXPECT_EQ(rounded_critical_value_from(p, probability, 5, start),
+                rounded_critical_value_from(p, probability, 5, start, arb_only))
+          << trial;
+    }
+  }
 }
 
 // The fast path's work is charged: a budget it overruns declines.
