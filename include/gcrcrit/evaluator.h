@@ -62,7 +62,10 @@
 //   Every value is the same bits for every thread count, and the same bits as
 //   the law's engine gives for the point alone (for the largest root:
 //   LargestRoot::certified).  evaluate is re-entrant: many threads may run
-//   batches at once.
+//   batches at once.  With one thread and no progress callback (or where
+//   the system grants none) the points are computed on the calling thread,
+//   which keeps its Arb caches as after calls of largest_root.h
+//   (release_thread_caches); the batch's own threads release theirs.
 //
 // PROGRESS AND CANCELLING
 //   Options::progress, when given, is called on the calling thread with the
