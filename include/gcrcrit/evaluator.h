@@ -71,10 +71,14 @@
 //   Options::progress, when given, is called on the calling thread with the
 //   points handed on so far and the total: after each point, and every
 //   Options::progress_interval while the batch waits for one.  When it
-//   returns false the batch stops: no point after those handed on is handed
-//   on.  A given callback also keeps the calling thread free to call it while
-//   points compute (on one thread or more).  An exception from the callback,
-//   the sink or an engine stops the batch and propagates from evaluate.
+//   returns false, or the sink does, or Options::cancellation is cancelled
+//   (noticed at the same moments), the batch stops: no point after those
+//   handed on is handed on, and the evaluations in progress stop within one
+//   step of their elimination (CancellationScope).  A given callback or
+//   Cancellation also keeps the calling thread free to watch them while
+//   points compute (on one thread or more).  An exception from the
+//   callback, the sink or an engine stops the batch and propagates from
+//   evaluate.
 
 #include <chrono>
 #include <cstddef>
@@ -218,6 +222,10 @@ struct Options {
   int digits = 0;
   std::function<bool(std::size_t done, std::size_t total)> progress{};
   std::chrono::milliseconds progress_interval{100};
+  // A Cancellation that stops the batch as `progress` returning false does,
+  // once cancel() is called (from any thread, or a signal handler); it must
+  // outlive the call.
+  const Cancellation* cancellation = nullptr;
 };
 
 // One point's answer.  `message` names the parameter or argument and its

@@ -327,8 +327,9 @@ Summary evaluate(const Law& law, const Question& question, const Points& points,
   summary.size = batch.size();
   summary.by_status.assign(kStatusCount, 0);
   const int threads = options.threads > 0 ? options.threads : available_cpus();
-  const library::OrderedRun run{batch.size(), threads, static_cast<bool>(options.progress),
-                                options.progress_interval};
+  const bool caller_watches = options.progress || options.cancellation != nullptr;
+  const library::OrderedRun run{
+      batch.size(), threads, caller_watches, options.progress_interval, 0, options.cancellation};
   const auto compute = [&batch](std::size_t i) { return batch.point(i); };
   const auto deliver = [&](std::size_t i, const PointResult& point) {
     ++summary.by_status[static_cast<std::size_t>(point.value.status)];
@@ -338,6 +339,7 @@ Summary evaluate(const Law& law, const Question& question, const Points& points,
     return sink(i, point);
   };
   const auto poll = [&](std::size_t done) {
+    if (options.cancellation != nullptr && options.cancellation->requested()) return false;
     return !options.progress || options.progress(done, batch.size());
   };
   summary.delivered = library::run_in_order(run, compute, deliver, poll);

@@ -73,6 +73,7 @@ class OrderedWork {
     }
     {
       const exact::PfaffianThreadsScope scope(shared_.each());
+      const CancellationScope cancellable(cancellation_);
       while (!stop_.load()) {
         const std::size_t i = next_.fetch_add(1);
         if (i >= count_ || !wait_for_room(i)) break;
@@ -124,8 +125,10 @@ class OrderedWork {
     ready_.notify_all();
   }
 
+  // No point is started after this, and those in progress stop.
   void stop() {
     stop_.store(true);
+    cancellation_.cancel();
     open();
   }
 
@@ -143,6 +146,7 @@ class OrderedWork {
   SharedThreads& shared_;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> stop_{false};
+  Cancellation cancellation_;
   bool open_ = false;
   std::size_t taken_ = 0;  // points handed on
   std::mutex mutex_;
@@ -181,6 +185,8 @@ std::size_t run_on_caller(const OrderedRun& run,
                           const std::function<bool(std::size_t)>& poll) {
   const SharedThreads shared(run.threads, 1);
   const exact::PfaffianThreadsScope scope(shared.each());
+  std::optional<CancellationScope> cancellable;
+  if (run.watched != nullptr) cancellable.emplace(*run.watched);
   for (std::size_t i = 0; i < run.count; ++i) {
     if (!deliver(i, compute(i))) return i + 1;
     if (!poll(i + 1)) return i + 1;

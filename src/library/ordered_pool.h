@@ -7,9 +7,10 @@
 // later points compute.  poll(done) runs on the calling thread after each
 // point handed on and every `poll_interval` while it waits.  deliver or poll
 // returning false stops the batch: no new point is started, none is handed
-// on.  An exception from compute is rethrown on the calling thread when its
-// turn comes; one from deliver or poll propagates once the workers have
-// stopped.
+// on, and the evaluations in progress on the workers stop within a step
+// (their Cancellation).  An exception from compute is rethrown on the calling
+// thread when its turn comes; one from deliver or poll propagates once the
+// workers have stopped.
 //
 // Workers left without a point of their own (fewer points than threads, or
 // the last few points) share the evaluations of the others: with T threads
@@ -49,6 +50,9 @@ struct OrderedRun {
   // Points computed ahead of the one handed on next, at most; 0 for 16 a
   // worker (at least 64).
   std::size_t window = 0;
+  // The caller's Cancellation, obeyed by the evaluations of points computed
+  // on the calling thread; poll watches it for the workers.
+  const Cancellation* watched = nullptr;
 };
 
 // Returns the number of points handed on.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "exact/ball.h"
+#include "exact/cancellation.h"
 #include "exact/pfaffian.h"
 #include "exact/precision.h"
 #include "library/ordered_pool.h"
@@ -324,6 +325,59 @@ TEST(Evaluator, ProgressCallbackStopsTheBatch) {
       EXPECT_EQ(statuses[i], i < 5 ? Status::kCertified : Status::kCancelled) << "point " << i;
       EXPECT_EQ(std::isnan(values[i]), i >= 5) << "point " << i;
     }
+  }
+}
+
+// A test-only law whose engine, once started, raises `on_start` (when set)
+// and then waits for its thread's Cancellation: it ends only if the batch
+// stops the evaluation in progress.
+std::atomic<bool> engine_started{false};
+Cancellation* cancel_on_start = nullptr;
+
+Certified wait_for_cancellation(const EngineRequest&) {
+  engine_started.store(true);
+  if (cancel_on_start != nullptr) cancel_on_start->cancel();
+  while (!exact::cancellation_requested()) std::this_thread::yield();
+  return {kNaN, kNaN, kNaN, Status::kCancelled};
+}
+
+Law waiting_law() {
+  Law law;
+  law.name = "waiting";
+  law.support_lower = 0.0;
+  law.support_upper = 1.0;
+  law.quantities = {.probability = true};
+  law.engine = wait_for_cancellation;
+  return law;
+}
+
+TEST(Evaluator, StoppingTheBatchStopsTheEvaluationsInProgress) {
+  const Law law = waiting_law();
+  const double x[] = {0.2, 0.4, 0.6};
+  for (const int threads : {1, 2}) {
+    engine_started.store(false);
+    Options options{.threads = threads, .progress_interval = std::chrono::milliseconds(1)};
+    options.progress = [](std::size_t, std::size_t) { return !engine_started.load(); };
+    std::vector<Status> statuses(3);
+    const Summary summary = evaluate_into(law, kCdf, {"", {}, x}, options, {.statuses = statuses});
+    EXPECT_EQ(summary.delivered, 0U) << threads << " threads";
+    EXPECT_EQ(statuses, std::vector<Status>(3, Status::kCancelled));
+  }
+}
+
+TEST(Evaluator, ACancellationStopsTheBatch) {
+  const Law law = waiting_law();
+  const double x[] = {0.2, 0.4, 0.6};
+  for (const int threads : {1, 3}) {
+    Cancellation cancellation;
+    cancel_on_start = &cancellation;
+    const Options options{.threads = threads,
+                          .progress_interval = std::chrono::milliseconds(1),
+                          .cancellation = &cancellation};
+    const Summary summary = evaluate(law, kCdf, {"", {}, x}, options,
+                                     [](std::size_t, const PointResult&) { return true; });
+    cancel_on_start = nullptr;
+    EXPECT_EQ(summary.delivered, 0U) << threads << " threads";
   }
 }
 
