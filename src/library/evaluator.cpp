@@ -14,6 +14,7 @@
 #include <thread>
 #include <variant>
 
+#include "library/edges.h"
 #include "library/ordered_pool.h"
 #include "library/shown.h"
 
@@ -26,14 +27,11 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // another integer than the caller's.
 constexpr double kLargestInteger = 9007199254740992.0;
 
+using library::Settled;
 using library::shown;
 
 [[noreturn]] void reject(const std::string& message) {
   throw InvalidArgument(message);
-}
-
-Certified exactly(double value) {
-  return {value, value, value, Status::kCertified};
 }
 
 PointResult with_status(Status status) {
@@ -109,49 +107,6 @@ bool answers(const Quantities& quantities, const Question& question) {
       return question.log ? quantities.quantile_of_log : quantities.quantile;
   }
   return false;
-}
-
-// The density, a probability or its logarithm at or beyond an end of the
-// support: the lower tail holds nothing below it and everything above.
-Certified beyond_support(const Question& question, bool below) {
-  if (question.function == Function::kDensity) return exactly(question.log ? -kInfinity : 0.0);
-  const bool none = question.lower_tail == below;
-  if (question.log) return exactly(none ? -kInfinity : 0.0);
-  return exactly(none ? 0.0 : 1.0);
-}
-
-std::string level_name(const Question& question) {
-  const char* name = question.lower_tail ? "p" : "alpha";
-  return question.log ? std::string("log_") + name : std::string(name);
-}
-
-// The point's argument: a value settled at the ends, a message for an
-// argument outside its domain, or nothing when the engine is to be asked.
-using Settled = std::variant<std::monostate, Certified, std::string>;
-
-Settled settle_quantile(const Law& law, const Question& question, double level) {
-  if (question.log ? !(level <= 0.0) : !(level >= 0.0 && level <= 1.0)) {
-    const char* wanted =
-        question.log ? " must be a number at most 0, not " : " must lie in [0, 1], not ";
-    return level_name(question) + wanted + shown(level);
-  }
-  // The tail holds nothing at one end of the support and everything at the
-  // other.
-  const bool nothing = question.log ? level == -kInfinity : level == 0.0;
-  const bool everything = question.log ? level == 0.0 : level == 1.0;
-  if (nothing || everything) {
-    const bool at_lower_end = question.lower_tail == nothing;
-    return exactly(at_lower_end ? law.support_lower : law.support_upper);
-  }
-  return {};
-}
-
-Settled settle_argument(const Law& law, const Question& question, double argument) {
-  if (question.function == Function::kQuantile) return settle_quantile(law, question, argument);
-  if (std::isnan(argument)) return std::string(law.argument) + " must be a number, not NaN";
-  if (argument <= law.support_lower) return beyond_support(question, true);
-  if (argument >= law.support_upper) return beyond_support(question, false);
-  return {};
 }
 
 // A batch formed: its columns, broadcast, and what every point shares.
@@ -253,7 +208,10 @@ class Batch {
 
   double argument(std::size_t i) const { return at(points_.arguments, i); }
 
-  Settled settled(std::size_t i) const { return settle_argument(law_, question_, argument(i)); }
+  Settled settled(std::size_t i) const {
+    return library::settle_argument({law_.support_lower, law_.support_upper, law_.argument},
+                                    question_, argument(i));
+  }
 
   const Law& law_;
   Question question_;

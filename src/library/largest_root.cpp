@@ -13,12 +13,14 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "exact/cancellation.h"
 #include "exact/exact.h"
 #include "exact/pfaffian.h"
 #include "exact/precision.h"
 #include "exact/quantities.h"
+#include "library/edges.h"
 #include "library/shown.h"
 
 namespace gcrcrit {
@@ -27,6 +29,7 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
+using library::exactly;
 using library::shown;
 
 std::string shown(std::int64_t value) {
@@ -43,22 +46,8 @@ void check_shape(const char* name, double value) {
   }
 }
 
-void check_point(double x) {
-  if (std::isnan(x)) reject("x must be a number, not NaN");
-}
-
-void check_probability(const char* name, double value) {
-  if (!(value >= 0.0 && value <= 1.0)) {
-    reject(std::string(name) + " must lie in [0, 1], not " + shown(value));
-  }
-}
-
 void check_count(const char* name, std::int64_t value) {
   if (value < 1) reject(std::string(name) + " must be at least 1, not " + shown(value));
-}
-
-Certified exactly(double value) {
-  return {value, value, value, Status::kCertified};
 }
 
 Certified declined(Status status) {
@@ -140,48 +129,22 @@ Certified density_at(const exact::Parameters& parameters, const exact::Ball& x, 
   return logarithm ? log_of_ball(ball) : from_ball(ball);
 }
 
-// Every quantity of a point at or beyond the ends of the support, exactly.
-Certified outside_support(Quantity quantity, bool below) {
-  switch (quantity) {
-    case Quantity::kCdf:
-      return exactly(below ? 0.0 : 1.0);
-    case Quantity::kSf:
-      return exactly(below ? 1.0 : 0.0);
-    case Quantity::kLogCdf:
-      return exactly(below ? -kInfinity : 0.0);
-    case Quantity::kLogSf:
-      return exactly(below ? 0.0 : -kInfinity);
-    case Quantity::kPdf:
-      return exactly(0.0);
-    default:
-      return exactly(-kInfinity);
-  }
-}
-
 Certified from_quantile(const std::optional<exact::QuantileEnclosure>& quantile) {
   if (!quantile) return declined(Status::kBudgetSpent);
   return {quantile->value, quantile->lower, quantile->upper, Status::kCertified};
 }
 
-// The quantile of p (lower tail) or the critical value of alpha (upper).
+// The quantile of p (lower tail) or the critical value of alpha (upper), for
+// a level in (0, 1).
 Certified quantile_of(const exact::Parameters& parameters, double level, bool upper) {
-  check_probability(upper ? "alpha" : "p", level);
-  if (level == 0.0) return exactly(upper ? 1.0 : 0.0);
-  if (level == 1.0) return exactly(upper ? 0.0 : 1.0);
   if (!exact::accepts(parameters)) return declined(Status::kBeyondDomain);
   return from_quantile(
       exact::quantile(parameters, level, upper ? exact::Tail::kUpper : exact::Tail::kLower));
 }
 
-// The quantile of a level given by its logarithm: log_p for the lower tail,
-// log_alpha for the upper.
+// The quantile of a level given by its logarithm, below 0: log_p for the
+// lower tail, log_alpha for the upper.
 Certified quantile_of_log_level(const exact::Parameters& parameters, double log_level, bool upper) {
-  if (!(log_level <= 0.0)) {
-    reject(std::string(upper ? "log_alpha" : "log_p") + " must be a number at most 0, not " +
-           shown(log_level));
-  }
-  if (log_level == -kInfinity) return exactly(upper ? 1.0 : 0.0);
-  if (log_level == 0.0) return exactly(upper ? 0.0 : 1.0);
   if (!exact::accepts(parameters)) return declined(Status::kBeyondDomain);
   return from_quantile(exact::quantile_of_log(parameters, log_level,
                                               upper ? exact::Tail::kUpper : exact::Tail::kLower));
@@ -392,6 +355,10 @@ LargestRoot LargestRoot::from_cca(std::int64_t p, std::int64_t q, std::int64_t o
 }
 
 Certified LargestRoot::certified(Quantity quantity, double argument) const {
+  const library::Settled settled =
+      library::settle_argument({0.0, 1.0, "x"}, library::question_of(quantity), argument);
+  if (const auto* message = std::get_if<std::string>(&settled)) reject(*message);
+  if (const auto* value = std::get_if<Certified>(&settled)) return *value;
   const exact::Parameters parameters{s_, m_, n_};
   if (quantity == Quantity::kQuantile || quantity == Quantity::kUpperQuantile) {
     return unless_cancelled(
@@ -401,8 +368,6 @@ Certified LargestRoot::certified(Quantity quantity, double argument) const {
     return unless_cancelled(
         quantile_of_log_level(parameters, argument, quantity == Quantity::kUpperQuantileOfLog));
   }
-  check_point(argument);
-  if (!(argument > 0.0 && argument < 1.0)) return outside_support(quantity, argument <= 0.0);
   exact::Ball point;
   arb_set_d(point, argument);
   return unless_cancelled(point_quantity(parameters, quantity, point));
@@ -418,10 +383,11 @@ Certified LargestRoot::certified_decimal(Quantity quantity, std::string_view arg
   read_point(point, argument, form);
   // Decided without computation where every point of the ball lies at or
   // beyond an end of the support, as a double argument is.
-  if (arb_is_nonpositive(point)) return outside_support(quantity, true);
+  const Question question = library::question_of(quantity);
+  if (arb_is_nonpositive(point)) return library::beyond_support(question, true);
   exact::Ball one;
   arb_one(one);
-  if (arb_ge(point, one)) return outside_support(quantity, false);
+  if (arb_ge(point, one)) return library::beyond_support(question, false);
   return unless_cancelled(point_quantity(exact::Parameters{s_, m_, n_}, quantity, point));
 }
 

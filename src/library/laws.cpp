@@ -10,6 +10,7 @@
 #include <string>
 
 #include "gcrcrit/evaluator.h"
+#include "library/edges.h"
 
 namespace gcrcrit {
 namespace {
@@ -18,23 +19,6 @@ namespace {
 // The shapes m and n: finite real numbers above -1.
 constexpr Domain kCount{.integer = true, .lower = 1.0, .lower_closed = true};
 constexpr Domain kShape{.lower = -1.0};
-
-// The largest root's quantity for a question.
-Quantity largest_root_quantity(const Question& question) {
-  switch (question.function) {
-    case Function::kDensity:
-      return question.log ? Quantity::kLogPdf : Quantity::kPdf;
-    case Function::kProbability:
-      if (question.lower_tail) return question.log ? Quantity::kLogCdf : Quantity::kCdf;
-      return question.log ? Quantity::kLogSf : Quantity::kSf;
-    case Function::kQuantile:
-      break;
-  }
-  if (question.log) {
-    return question.lower_tail ? Quantity::kQuantileOfLog : Quantity::kUpperQuantileOfLog;
-  }
-  return question.lower_tail ? Quantity::kQuantile : Quantity::kUpperQuantile;
-}
 
 // The exact value of a double in decimal: every double is a finite decimal,
 // of at most 767 significant digits.
@@ -52,7 +36,7 @@ Certified largest_root_engine(const EngineRequest& request) {
   // s beyond the int range is beyond the engine anyway: every value declines.
   const double roots = std::min(request.parameters[0], double(std::numeric_limits<int>::max()));
   const LargestRoot root(static_cast<int>(roots), request.parameters[1], request.parameters[2]);
-  const Quantity quantity = largest_root_quantity(request.question);
+  const Quantity quantity = library::quantity_of(request.question);
   if (request.digits > 0 &&
       (quantity == Quantity::kQuantile || quantity == Quantity::kUpperQuantile)) {
     return root.certified_digits(quantity, exact_decimal(request.argument), request.digits);
