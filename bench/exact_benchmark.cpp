@@ -29,7 +29,9 @@
 // the certified upper tail P(largest root > x) at the points where it is
 // 1e-300 (the critical values for alpha = 1e-300 below 1; m in {0, 5, 25}, n in
 // {100, 10000}); Roots150 critical values for s = 150 over m in {0, 100, 1e4}
-// and n in {1, 1000, 10^6, 2^31 - 1}, alpha 0.05, on four threads.
+// and n in {1, 1000, 10^6, 2^31 - 1}, alpha 0.05, on four threads; SizeCheck
+// the default method's check (as SizeCheck above) on the target grid, whose
+// large n the double-double evaluator (s <= 10) meets in the mixed requests.
 // Target/s:S/Significant6 times the command line's critical values to six
 // significant digits on the same grids, Target/s:S/Bracket the proof they
 // had before (the nearest doubles at both doubles around alpha), and
@@ -284,6 +286,10 @@ int main(int argc, char** argv) {
   register_threaded("Target/Roots150Huge/RoundedCriticalValue", roots_150_huge_grid(), 4);
   register_significant("Target/Roots150Huge", roots_150_huge_grid(), 4);
   for (int s : {2, 5, 10}) register_p_values(s);
+  for (int s : {2, 5, 10}) {
+    register_validation("Target/SizeCheck/s:" + std::to_string(s), target_grid(s),
+                        gcrcrit::exact::validate_test);
+  }
   register_threaded("Target/Roots150", roots_150_grid(), 4);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
