@@ -36,7 +36,8 @@
 // significant digits on the same grids, Target/s:S/Bracket the proof they
 // had before (the nearest doubles at both doubles around alpha), and
 // Roots150Huge the largest shapes at s = 150 (m 5000 and 1e4, n 1e9 and
-// 2^31 - 1).
+// 2^31 - 1).  ThreadsPerValue times one critical value on 1 to 8 threads
+// for s from 32 to 150.
 
 #include <benchmark/benchmark.h>
 
@@ -241,6 +242,18 @@ std::vector<Request> roots_150_huge_grid() {
           {{150, 1.0e4, 2147483647.0}, 0.05}};
 }
 
+// One critical value (m = 2, n = 100, alpha 0.05, five decimals) for s from
+// 32 to 150 on 1, 2, 4 and 8 threads: whether sharing the Pfaffian's steps
+// pays, and that no count is slower than one (ThreadsPerValue/s:S/threads:T).
+void register_threads_per_value() {
+  for (int s : {32, 40, 48, 56, 64, 72, 80, 100, 120, 150}) {
+    const std::vector<Request> grid(5, Request{{s, 2.0, 100.0}, 0.05});
+    for (int threads : {1, 2, 4, 8}) {
+      register_threaded("ThreadsPerValue/s:" + std::to_string(s), grid, threads);
+    }
+  }
+}
+
 // Requests the engine declines (unanswered counts them): at once outside its
 // domain, after its work budget where it cannot certify (s = 150 with both
 // shapes huge).
@@ -291,6 +304,7 @@ int main(int argc, char** argv) {
                         gcrcrit::exact::validate_test);
   }
   register_threaded("Target/Roots150", roots_150_grid(), 4);
+  register_threads_per_value();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

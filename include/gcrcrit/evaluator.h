@@ -57,8 +57,9 @@
 //   batch goes on with those it granted, on the calling thread if none.
 //   Threads left without a point of their own (fewer points than threads,
 //   or the last few points) share the evaluations of the others, for laws
-//   whose engine can divide one evaluation (the largest root for s of 48 and
-//   more); this overrides set_evaluation_threads within the batch alone.
+//   whose engine can divide one evaluation (the largest root for many
+//   roots, from s of about 64); this overrides set_evaluation_threads
+//   within the batch alone.
 //   Every value is the same bits for every thread count, and the same bits as
 //   the law's engine gives for the point alone (for the largest root:
 //   LargestRoot::certified).  evaluate is re-entrant: many threads may run

@@ -65,8 +65,8 @@
 //   the same object or on different ones: a LargestRoot holds only its
 //   parameters, and each call works on its own Arb objects.  A thread that has
 //   made calls may release Arb's per-thread caches with release_thread_caches()
-//   before it ends.  One evaluation for s of 48 and more can also be shared
-//   among threads (set_evaluation_threads), with the same results.
+//   before it ends.  One evaluation of many roots can also be shared among
+//   threads (set_evaluation_threads), with the same results.
 //
 // CANCELLATION
 //   A caller that may need a thread back before a long value is done (an
@@ -316,8 +316,10 @@ double lambda_from_theta(double theta);
 
 // The threads that share one evaluation: each step of the Pfaffian's
 // elimination is split among `count` threads (the calling thread and
-// count - 1 it starts), for s of 48 and more only; below, where a step takes
-// less than waking the threads, an evaluation stays on the calling thread.
+// count - 1 it starts) where the work saved outweighs starting and waking
+// the threads: from s of about 64 at the precisions values take, later the
+// more threads there are; below, an evaluation stays on the calling thread,
+// so that no count is slower than one.
 // The setting holds for every call in the process, from every thread, until it
 // is set again; the default is 1, the calling thread alone.  Every result is
 // the same bits for every count, and the work counted against the budget does

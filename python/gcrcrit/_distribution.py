@@ -100,10 +100,12 @@ def get_num_threads():
 def set_evaluation_threads(count=None):
     """Set the number of threads that share one evaluation.
 
-    For 48 roots and more, each step of an evaluation (the elimination of the
-    Pfaffian behind every value) is split among `count` threads, so that one
-    expensive value, such as a single critical value, takes less time; with
-    fewer roots an evaluation stays on one thread.  The values are the same
+    For many roots (from about 64, the more threads the more roots), each
+    step of an evaluation (the elimination of the Pfaffian behind every
+    value) is split among `count` threads, so that one expensive value, such
+    as a single critical value, takes less time; with fewer roots, where
+    waking the threads would cost more than they save, an evaluation stays
+    on one thread.  The values are the same
     bits for every count.  The setting holds for the whole process, and
     for every thread of `set_num_threads`: an array may use up to
     ``get_num_threads() * count`` threads at once.

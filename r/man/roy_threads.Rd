@@ -14,11 +14,12 @@ roy_threads(threads = NULL)
     \code{NULL} to leave the setting as it is.}
 }
 \details{
-  For \code{s} of 48 and more, each step of an evaluation (the elimination
-  of the Pfaffian behind every value) is split among \code{threads} threads,
-  so that a single expensive value, such as one critical value of many
-  roots, takes less time; with fewer roots an evaluation stays on one
-  thread.  The values are the same, bit for bit, for every count, and so is
+  For many roots (\code{s} from about 64, the more threads the larger),
+  each step of an evaluation (the elimination of the Pfaffian behind every
+  value) is split among \code{threads} threads, so that a single expensive
+  value, such as one critical value of many roots, takes less time; with
+  fewer roots, where waking the threads would cost more than they save, an
+  evaluation stays on one thread.  The values are the same, bit for bit, for every count, and so is
   whether a value is declined.  The setting holds for the whole R session
   (and for other users of the gcrcrit library in the same process); the
   default is 1.

@@ -29,8 +29,8 @@ constexpr const char* kOutputOptions =
     "  --digits D       significant digits, 1 to 17 (default 6)\n"
     "  --jobs N         threads (default: the cores it may run on); the order\n"
     "                   of the output is that of the input; jobs without a\n"
-    "                   value of their own share the others' (s of 48 and\n"
-    "                   more), with the same output for every N\n"
+    "                   value of their own share the others' (large s),\n"
+    "                   with the same output for every N\n"
     "  --help           print this text\n";
 
 constexpr const char* kProof =

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <barrier>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "exact/cancellation.h"
+#include "exact/precision.h"
 
 namespace gcrcrit::exact {
 namespace {
@@ -78,88 +79,162 @@ std::pair<slong, slong> largest_entry(SkewMatrix& matrix, slong first, slong ord
   return best;
 }
 
-// A crew of threads that update the rows of one elimination step together:
-// thread t takes rows first + t, first + t + count, ...  Every entry is
-// computed by the same operations whichever thread takes it, so that the
+// A crew of threads that update the rows of one elimination step together.
+// The rows are claimed one at a time from a shared counter, the calling
+// thread among the claimants: a helper that is slow to wake (a busy
+// machine) takes fewer rows or none, and the step never waits for a thread
+// that has not started on it, only for rows that are under way.  Every entry
+// is computed by the same operations whichever thread takes it, so that the
 // result is the same bits for every count.  An exception in a thread (memory
 // exhausted) is passed on to the caller once the step is over.  When the
 // system refuses a thread (no address space left for its stack), the crew
 // works with the threads it has, down to the calling thread alone.
 class UpdateCrew {
  public:
-  using Rows = std::function<void(slong offset, slong stride)>;
+  using Row = std::function<void(slong row)>;
 
-  explicit UpdateCrew(int count)
-      : count_(count), start_(count), end_(count), errors_(static_cast<std::size_t>(count)) {
+  explicit UpdateCrew(int count) : errors_(static_cast<std::size_t>(count)) {
     workers_.reserve(static_cast<std::size_t>(count - 1));
     for (int t = 1; t < count; ++t) {
       try {
         workers_.emplace_back([this, t] { work(t); });
       } catch (const std::system_error&) {
-        shrink_to(t);
         break;
       }
     }
   }
   ~UpdateCrew() {
-    done_ = true;
-    if (!workers_.empty()) start_.arrive_and_wait();
+    step_.store(kStopped, std::memory_order_release);
+    step_.notify_all();
     for (std::thread& worker : workers_) worker.join();
   }
   UpdateCrew(const UpdateCrew&) = delete;
   UpdateCrew& operator=(const UpdateCrew&) = delete;
 
-  void run(const Rows& rows) {
-    rows_ = &rows;
-    if (!workers_.empty()) start_.arrive_and_wait();
-    attempt(0);
-    if (!workers_.empty()) end_.arrive_and_wait();
+  // Rows first .. end - 1, each by `row`.
+  void run(slong first, slong end, const Row& row) {
+    const std::uint32_t step = ++steps_;
+    row_.store(&row, std::memory_order_relaxed);
+    first_.store(first, std::memory_order_relaxed);
+    rows_.store(static_cast<std::uint32_t>(end - first), std::memory_order_relaxed);
+    finished_.store(0, std::memory_order_relaxed);
+    claims_.store(std::uint64_t{step} << kIndexBits, std::memory_order_release);
+    step_.store(step, std::memory_order_release);
+    step_.notify_all();
+    take_rows(step, 0);
+    const auto total = static_cast<std::uint32_t>(end - first);
+    for (std::uint32_t done = finished_.load(std::memory_order_acquire); done < total;
+         done = finished_.load(std::memory_order_acquire)) {
+      finished_.wait(done, std::memory_order_acquire);
+    }
     for (std::exception_ptr& error : errors_) {
       if (error) std::rethrow_exception(std::exchange(error, nullptr));
     }
   }
 
  private:
-  void attempt(int t) {
-    try {
-      (*rows_)(t, count_);
-    } catch (...) {
-      errors_[static_cast<std::size_t>(t)] = std::current_exception();
+  // The claims word holds the step in its high bits and the next row's index
+  // in the low ones, so that a helper still looking at a finished step claims
+  // nothing of the next.
+  static constexpr int kIndexBits = 32;
+  static constexpr std::uint64_t kIndexMask = (std::uint64_t{1} << kIndexBits) - 1;
+  static constexpr std::uint32_t kStopped = ~std::uint32_t{0};
+
+  // The index of a row of `step` not yet taken, or nothing.
+  std::optional<std::uint32_t> claim(std::uint32_t step) {
+    std::uint64_t claims = claims_.load(std::memory_order_acquire);
+    for (;;) {
+      if ((claims >> kIndexBits) != step) return std::nullopt;
+      const auto index = static_cast<std::uint32_t>(claims & kIndexMask);
+      if (index >= rows_.load(std::memory_order_relaxed)) return std::nullopt;
+      if (claims_.compare_exchange_weak(claims, claims + 1, std::memory_order_acq_rel)) {
+        return index;
+      }
     }
   }
-  // The places of the threads that could not be made are given up before the
-  // first step, so that the barriers wait for the threads there are and the
-  // rows are dealt out among them.
-  void shrink_to(int count) {
-    for (int t = count; t < count_; ++t) {
-      start_.arrive_and_drop();
-      end_.arrive_and_drop();
+
+  void take_rows(std::uint32_t step, int t) {
+    while (const auto index = claim(step)) {
+      try {
+        (*row_.load(std::memory_order_relaxed))(first_.load(std::memory_order_relaxed) +
+                                                static_cast<slong>(*index));
+      } catch (...) {
+        if (!errors_[static_cast<std::size_t>(t)]) {
+          errors_[static_cast<std::size_t>(t)] = std::current_exception();
+        }
+      }
+      finished_.fetch_add(1, std::memory_order_release);
+      finished_.notify_one();
     }
-    count_ = count;
   }
+
   // A worker releases Arb's caches of its thread before the thread ends, as
   // nothing else can once it has.
   void work(int t) {
+    std::uint32_t seen = 0;
     for (;;) {
-      start_.arrive_and_wait();
-      if (done_) break;
-      attempt(t);
-      end_.arrive_and_wait();
+      step_.wait(seen, std::memory_order_acquire);
+      seen = step_.load(std::memory_order_acquire);
+      if (seen == kStopped) break;
+      take_rows(seen, t);
     }
     flint_cleanup();
   }
 
-  int count_;
-  std::barrier<> start_;
-  std::barrier<> end_;
   std::vector<std::exception_ptr> errors_;
   std::vector<std::thread> workers_;
-  const Rows* rows_ = nullptr;
-  bool done_ = false;
+  // The waited words are 32 bits wide, which the system's futex waits on
+  // directly.
+  std::uint32_t steps_ = 0;
+  std::atomic<std::uint32_t> step_{0};
+  std::atomic<std::uint64_t> claims_{0};
+  std::atomic<std::uint32_t> rows_{0};
+  std::atomic<std::uint32_t> finished_{0};
+  std::atomic<slong> first_{0};
+  std::atomic<const Row*> row_{nullptr};
 };
 
-// Below this order a step's updates take less than waking the threads.
-constexpr slong kThreadedOrder = 48;
+// Whether sharing pays, decided from the work it would save against what
+// the threads cost, both in entry-limbs: the update of one entry is a dot
+// product of two terms, whose cost grows with the limbs of the precision.
+// Sharing a step among T threads saves (1 - 1/T) of its work.  Handing a
+// step out costs some kWakeWork (a helper woken from its wait takes that
+// long to take its first row), paid at each step shared; starting and
+// joining a helper some kSpawnWork, paid once an elimination, which starts
+// its helpers only where the steps worth sharing save more than that.
+// Measured with bench/exact_benchmark (ThreadsPerValue/s:S/threads:T, one
+// critical value on 1 to 8 threads) on the 15-core development machine
+// under the load of other builds: an entry-limb takes about 9 ns, a wake
+// some 35 us and a start some 130 us; with these no count of threads was
+// slower than one (within 2 %, the noise of the machine), and sharing pays
+// from s of about 64 on 4 and 8 threads.
+constexpr double kWakeWork = 4000.0;
+constexpr double kSpawnWork = 15000.0;
+
+double saved_fraction(int threads) {
+  return 1.0 - 1.0 / static_cast<double>(threads);
+}
+
+// The work a step with `rows` rows left would save when shared: it updates
+// rows (rows - 1) / 2 entries.
+double saved_work(slong rows, slong prec, int threads) {
+  const auto r = static_cast<double>(rows);
+  return 0.5 * r * (r - 1.0) * limbs(prec) * saved_fraction(threads);
+}
+
+bool shares_step(slong rows, slong prec, int threads) {
+  return saved_work(rows, prec, threads) >= kWakeWork;
+}
+
+// Whether the steps that would be shared, those of `order` - 2, - 4, ...
+// rows, save more than starting the helpers costs.
+bool shares_elimination(slong order, slong prec, int threads) {
+  double saved = 0.0;
+  for (slong rows = order - 2; rows > 0 && shares_step(rows, prec, threads); rows -= 2) {
+    saved += saved_work(rows, prec, threads) - kWakeWork;
+  }
+  return saved >= kSpawnWork * static_cast<double>(threads - 1);
+}
 
 std::atomic<int> configured_threads{1};
 thread_local const std::atomic<int>* scoped_threads = nullptr;
@@ -195,9 +270,10 @@ class LossReading {
     const slong window = std::min(kRateWindow, read - 1);
     const slong last = lost_.back();
     const double rate =
-        window > 0 ? static_cast<double>(last - lost_[static_cast<std::size_t>(read - 1 - window)]) /
-                         static_cast<double>(window)
-                   : 0.0;
+        window > 0
+            ? static_cast<double>(last - lost_[static_cast<std::size_t>(read - 1 - window)]) /
+                  static_cast<double>(window)
+            : 0.0;
     const auto beyond = static_cast<double>(steps_ - read + 1);
     const auto extrapolated = last + static_cast<slong>(std::max(rate, 0.0) * beyond);
     return std::max(extrapolated, prec_ - kReadableBits + 1);
@@ -242,7 +318,11 @@ std::optional<slong> eliminate(Ball& result, SkewMatrix& matrix, slong order, sl
   arb_one(result);
   LossReading reading(pivot_order / 2, prec);
   bool readable = true;
-  UpdateCrew crew(order >= kThreadedOrder ? pfaffian_threads() : 1);
+  // The crew is made at the first step worth sharing, in an elimination
+  // worth its start.
+  const int threads = pfaffian_threads();
+  const bool shared = threads > 1 && shares_elimination(order, prec, threads);
+  std::optional<UpdateCrew> crew;
 
   for (slong k = 0; k + 1 < pivot_order; k += 2) {
     if (cancellation_requested()) {
@@ -265,20 +345,24 @@ std::optional<slong> eliminate(Ball& result, SkewMatrix& matrix, slong order, sl
     }
 
     // Schur complement: A_ij += (A_(k+1)i A_kj - A_ki A_(k+1)j) / a.
-    crew.run([&](slong offset, slong stride) {
+    const UpdateCrew::Row row = [&](slong i) {
       BallVector factors(2);
       Ball updated;
-      for (slong i = k + 2 + offset; i < order; i += stride) {
-        arb_mul(factors[0], pivot_columns[2 * i + 1], inverse, prec);
-        arb_mul(factors[1], pivot_columns[2 * i], inverse, prec);
-        arb_neg(factors[1], factors[1]);
-        for (slong j = i + 1; j < order; ++j) {
-          arb_ptr entry = matrix.entry(i, j);
-          arb_dot(updated, entry, 0, factors[0], 1, pivot_columns[2 * j], 1, 2, prec);
-          arb_swap(entry, updated);
-        }
+      arb_mul(factors[0], pivot_columns[2 * i + 1], inverse, prec);
+      arb_mul(factors[1], pivot_columns[2 * i], inverse, prec);
+      arb_neg(factors[1], factors[1]);
+      for (slong j = i + 1; j < order; ++j) {
+        arb_ptr entry = matrix.entry(i, j);
+        arb_dot(updated, entry, 0, factors[0], 1, pivot_columns[2 * j], 1, 2, prec);
+        arb_swap(entry, updated);
       }
-    });
+    };
+    if (shared && shares_step(order - k - 2, prec, threads)) {
+      if (!crew) crew.emplace(threads);
+      crew->run(k + 2, order, row);
+    } else {
+      for (slong i = k + 2; i < order; ++i) row(i);
+    }
   }
   return reading.estimate(result);
 }

@@ -45,12 +45,13 @@ std::optional<slong> pfaffian(Ball& result, BallMatrix& matrix, slong order, slo
 // Pf(A) and the Pfaffian of the bordered matrix, for `matrix` of order
 // order + 2 whose leading block A has order `order` (even); the loss is that
 // of Pf(A).
-std::optional<slong> bordered_pfaffian(Ball& inner, Ball& bordered, BallMatrix& matrix,
-                                       slong order, slong prec);
+std::optional<slong> bordered_pfaffian(Ball& inner, Ball& bordered, BallMatrix& matrix, slong order,
+                                       slong prec);
 
-// The threads that share each elimination step of matrices of order 48 and
-// more (1 to kMaximumPfaffianThreads; 1, the calling thread alone, unless set),
-// for every call in the process.  The result is the same bits for every count,
+// The threads that share the elimination steps of large matrices, where the
+// work they save outweighs starting and waking them (pfaffian.cpp), 1 to
+// kMaximumPfaffianThreads (1, the calling thread alone, unless set), for
+// every call in the process.  The result is the same bits for every count,
 // and the work counted for budgets does not depend on it.
 inline constexpr int kMaximumPfaffianThreads = 64;
 void set_pfaffian_threads(int count);

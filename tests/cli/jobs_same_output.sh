@@ -1,6 +1,6 @@
 #!/bin/sh
 # The output is the same bytes for every --jobs count, also where jobs left
-# without a value of their own share the evaluations of the others (s of 48
+# without a value of their own share the evaluations of the others (s of some 64
 # and more): one value, and a batch of fewer values than jobs whose small
 # value finishes first.
 #   jobs_same_output.sh PROGRAM
@@ -8,7 +8,7 @@ program=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
-printf 's,m,n,alpha\n60,0,50,0.05\n3,1,10,0.01\n48,2.5,200,0.01\n' >"$work/batch.csv"
+printf 's,m,n,alpha\n60,0,50,0.05\n3,1,10,0.01\n64,2.5,200,0.01\n' >"$work/batch.csv"
 
 run() {
   "$program" critical --jobs "$1" --format csv --s 60 --m 0 --n 50 0.05 >"$work/one.$1" &&

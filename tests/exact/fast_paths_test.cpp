@@ -362,9 +362,8 @@ TEST(PfaffianThreads, TheSameBitsForEveryThreadCount) {
     Parameters parameters;
     double x;
     slong prec;
-  } cases[] = {{{60, 2.0, 30.0}, 0.9, 640},
-               {{60, 2.0, 30.0}, 0.9, 2048},
-               {{49, 0.0, 1000.0}, 0.1, 512}};
+  } cases[] = {
+      {{60, 2.0, 30.0}, 0.9, 640}, {{60, 2.0, 30.0}, 0.9, 2048}, {{61, 0.0, 1000.0}, 0.1, 1024}};
   for (const auto& c : cases) {
     const Ball one = probability_with_threads(1, c.parameters, c.x, c.prec);
     EXPECT_GE(arb_rel_accuracy_bits(one), 32) << "s " << c.parameters.s;

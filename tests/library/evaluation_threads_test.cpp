@@ -39,9 +39,9 @@ TEST_F(EvaluationThreads, DefaultIsOneAndTheCountIsKept) {
 }
 
 TEST_F(EvaluationThreads, FourThreadsGiveTheBitsOfOne) {
-  // s = 48, the least s that is shared, and an odd s, whose matrix has a row
-  // and a column more.
-  for (const LargestRoot& root : {LargestRoot(48, 0.0, 30.0), LargestRoot(61, 2.5, 200.0)}) {
+  // s from which four threads share an evaluation, and an odd s, whose
+  // matrix has a row and a column more.
+  for (const LargestRoot& root : {LargestRoot(64, 0.0, 30.0), LargestRoot(61, 2.5, 200.0)}) {
     SCOPED_TRACE(root.s());
     set_evaluation_threads(1);
     const Values one = compute(root);
