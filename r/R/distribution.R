@@ -1,30 +1,49 @@
-# The distribution of Roy's largest root in R's d/p/q form.  The values come
-# from the certified engine of the gcrcrit library (src/distribution.cpp); this
-# file gives them R's conventions: numeric arguments, recycling, attributes of
-# the longest argument, and the warnings.
+# The distributions of the gcrcrit library in R's d/p/q form.  A law is named
+# as the library describes it, with its parameters by the names of that
+# description; the values come from the library's evaluator, one batch for
+# each call (src/distribution.cpp).  This file gives them R's conventions:
+# numeric arguments, recycling, attributes of the longest argument, and the
+# warnings.  A law's functions are thin wrappers of .gcrcrit_d, .gcrcrit_p and
+# .gcrcrit_q.
 
 droy <- function(x, s, m, n, log = FALSE) {
-  arguments <- numeric_arguments(x = x, s = s, m = m, n = n)
-  result <- .droy(arguments$x, arguments$s, arguments$m, arguments$n, flag(log))
-  finish(result, arguments, sys.call())
+  .gcrcrit_d("largest_root", x, list(s = s, m = m, n = n), log)
 }
 
 proy <- function(q, s, m, n, lower.tail = TRUE, log.p = FALSE) {
-  arguments <- numeric_arguments(q = q, s = s, m = m, n = n)
-  result <- .proy(arguments$q, arguments$s, arguments$m, arguments$n,
-                  flag(lower.tail), flag(log.p))
-  finish(result, arguments, sys.call())
+  .gcrcrit_p("largest_root", q, list(s = s, m = m, n = n), lower.tail, log.p)
 }
 
 qroy <- function(p, s, m, n, lower.tail = TRUE, log.p = FALSE) {
-  arguments <- numeric_arguments(p = p, s = s, m = m, n = n)
-  result <- .qroy(arguments$p, arguments$s, arguments$m, arguments$n,
-                  flag(lower.tail), flag(log.p))
-  finish(result, arguments, sys.call())
+  .gcrcrit_q("largest_root", p, list(s = s, m = m, n = n), lower.tail, log.p)
+}
+
+# The density of `law` at x (its logarithm with log = TRUE), the probability
+# of either tail at q, and the quantile of a level p of either tail.  The
+# warnings name the call of the wrapper.
+.gcrcrit_d <- function(law, x, parameters, log = FALSE) {
+  law_values(law, "d", list(x = x), parameters, TRUE, flag(log), sys.call(-1L))
+}
+
+.gcrcrit_p <- function(law, q, parameters, lower.tail = TRUE, log.p = FALSE) {
+  law_values(law, "p", list(q = q), parameters, flag(lower.tail), flag(log.p), sys.call(-1L))
+}
+
+.gcrcrit_q <- function(law, p, parameters, lower.tail = TRUE, log.p = FALSE) {
+  law_values(law, "q", list(p = p), parameters, flag(lower.tail), flag(log.p), sys.call(-1L))
+}
+
+law_values <- function(law, fun, argument, parameters, lower_tail, log, call) {
+  if (!identical(names(parameters), .law_parameters(law)))
+    stop("the ", law, " law takes the parameters ",
+         paste(.law_parameters(law), collapse = ", "), call. = FALSE)
+  arguments <- numeric_arguments(c(argument, parameters))
+  result <- .evaluate_law(law, fun, arguments[[1L]], unname(arguments[-1L]), lower_tail, log)
+  finish(result, arguments, call)
 }
 
 roy_parameters <- function(p, q, e) {
-  arguments <- numeric_arguments(p = p, q = q, e = e)
+  arguments <- numeric_arguments(list(p = p, q = q, e = e))
   result <- .roy_parameters(arguments$p, arguments$q, arguments$e)
   warn_about(result, sys.call())
   as.data.frame(result$values)
@@ -32,8 +51,7 @@ roy_parameters <- function(p, q, e) {
 
 # The arguments as double vectors, as R's arithmetic takes them: numbers and
 # logicals (so that a bare NA is accepted), nothing else.
-numeric_arguments <- function(...) {
-  arguments <- list(...)
+numeric_arguments <- function(arguments) {
   for (argument in arguments) {
     if (!is.numeric(argument) && !is.logical(argument))
       stop("Non-numeric argument to mathematical function", call. = FALSE)

@@ -10,50 +10,30 @@ Rcpp::Rostream<true>&  Rcpp::Rcout = Rcpp::Rcpp_cout_get();
 Rcpp::Rostream<false>& Rcpp::Rcerr = Rcpp::Rcpp_cerr_get();
 #endif
 
-// droy_certified
-Rcpp::List droy_certified(Rcpp::NumericVector x, Rcpp::NumericVector s, Rcpp::NumericVector m, Rcpp::NumericVector n, bool log);
-RcppExport SEXP _gcrcrit_droy_certified(SEXP xSEXP, SEXP sSEXP, SEXP mSEXP, SEXP nSEXP, SEXP logSEXP) {
+// evaluate_law
+Rcpp::List evaluate_law(std::string law_name, std::string fun, Rcpp::NumericVector argument, Rcpp::List parameters, bool lower_tail, bool log);
+RcppExport SEXP _gcrcrit_evaluate_law(SEXP law_nameSEXP, SEXP funSEXP, SEXP argumentSEXP, SEXP parametersSEXP, SEXP lower_tailSEXP, SEXP logSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x(xSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type s(sSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type m(mSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type n(nSEXP);
+    Rcpp::traits::input_parameter< std::string >::type law_name(law_nameSEXP);
+    Rcpp::traits::input_parameter< std::string >::type fun(funSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type argument(argumentSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type parameters(parametersSEXP);
+    Rcpp::traits::input_parameter< bool >::type lower_tail(lower_tailSEXP);
     Rcpp::traits::input_parameter< bool >::type log(logSEXP);
-    rcpp_result_gen = Rcpp::wrap(droy_certified(x, s, m, n, log));
+    rcpp_result_gen = Rcpp::wrap(evaluate_law(law_name, fun, argument, parameters, lower_tail, log));
     return rcpp_result_gen;
 END_RCPP
 }
-// proy_certified
-Rcpp::List proy_certified(Rcpp::NumericVector q, Rcpp::NumericVector s, Rcpp::NumericVector m, Rcpp::NumericVector n, bool lower_tail, bool log_p);
-RcppExport SEXP _gcrcrit_proy_certified(SEXP qSEXP, SEXP sSEXP, SEXP mSEXP, SEXP nSEXP, SEXP lower_tailSEXP, SEXP log_pSEXP) {
+// law_parameters
+Rcpp::CharacterVector law_parameters(std::string law_name);
+RcppExport SEXP _gcrcrit_law_parameters(SEXP law_nameSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type q(qSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type s(sSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type m(mSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type n(nSEXP);
-    Rcpp::traits::input_parameter< bool >::type lower_tail(lower_tailSEXP);
-    Rcpp::traits::input_parameter< bool >::type log_p(log_pSEXP);
-    rcpp_result_gen = Rcpp::wrap(proy_certified(q, s, m, n, lower_tail, log_p));
-    return rcpp_result_gen;
-END_RCPP
-}
-// qroy_certified
-Rcpp::List qroy_certified(Rcpp::NumericVector p, Rcpp::NumericVector s, Rcpp::NumericVector m, Rcpp::NumericVector n, bool lower_tail, bool log_p);
-RcppExport SEXP _gcrcrit_qroy_certified(SEXP pSEXP, SEXP sSEXP, SEXP mSEXP, SEXP nSEXP, SEXP lower_tailSEXP, SEXP log_pSEXP) {
-BEGIN_RCPP
-    Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type p(pSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type s(sSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type m(mSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type n(nSEXP);
-    Rcpp::traits::input_parameter< bool >::type lower_tail(lower_tailSEXP);
-    Rcpp::traits::input_parameter< bool >::type log_p(log_pSEXP);
-    rcpp_result_gen = Rcpp::wrap(qroy_certified(p, s, m, n, lower_tail, log_p));
+    Rcpp::traits::input_parameter< std::string >::type law_name(law_nameSEXP);
+    rcpp_result_gen = Rcpp::wrap(law_parameters(law_name));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -70,33 +50,33 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
-// evaluation_threads_of_library
-int evaluation_threads_of_library();
-RcppExport SEXP _gcrcrit_evaluation_threads_of_library() {
+// batch_threads_of_package
+int batch_threads_of_package();
+RcppExport SEXP _gcrcrit_batch_threads_of_package() {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    rcpp_result_gen = Rcpp::wrap(evaluation_threads_of_library());
+    rcpp_result_gen = Rcpp::wrap(batch_threads_of_package());
     return rcpp_result_gen;
 END_RCPP
 }
-// maximum_evaluation_threads_of_library
-int maximum_evaluation_threads_of_library();
-RcppExport SEXP _gcrcrit_maximum_evaluation_threads_of_library() {
+// maximum_batch_threads
+int maximum_batch_threads();
+RcppExport SEXP _gcrcrit_maximum_batch_threads() {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    rcpp_result_gen = Rcpp::wrap(maximum_evaluation_threads_of_library());
+    rcpp_result_gen = Rcpp::wrap(maximum_batch_threads());
     return rcpp_result_gen;
 END_RCPP
 }
-// set_evaluation_threads_of_library
-void set_evaluation_threads_of_library(int count);
-RcppExport SEXP _gcrcrit_set_evaluation_threads_of_library(SEXP countSEXP) {
+// set_batch_threads
+void set_batch_threads(int count);
+RcppExport SEXP _gcrcrit_set_batch_threads(SEXP countSEXP) {
 BEGIN_RCPP
     Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< int >::type count(countSEXP);
-    set_evaluation_threads_of_library(count);
+    set_batch_threads(count);
     return R_NilValue;
 END_RCPP
 }
@@ -112,13 +92,12 @@ END_RCPP
 }
 
 static const R_CallMethodDef CallEntries[] = {
-    {"_gcrcrit_droy_certified", (DL_FUNC) &_gcrcrit_droy_certified, 5},
-    {"_gcrcrit_proy_certified", (DL_FUNC) &_gcrcrit_proy_certified, 6},
-    {"_gcrcrit_qroy_certified", (DL_FUNC) &_gcrcrit_qroy_certified, 6},
+    {"_gcrcrit_evaluate_law", (DL_FUNC) &_gcrcrit_evaluate_law, 6},
+    {"_gcrcrit_law_parameters", (DL_FUNC) &_gcrcrit_law_parameters, 1},
     {"_gcrcrit_roy_parameters_of_design", (DL_FUNC) &_gcrcrit_roy_parameters_of_design, 3},
-    {"_gcrcrit_evaluation_threads_of_library", (DL_FUNC) &_gcrcrit_evaluation_threads_of_library, 0},
-    {"_gcrcrit_maximum_evaluation_threads_of_library", (DL_FUNC) &_gcrcrit_maximum_evaluation_threads_of_library, 0},
-    {"_gcrcrit_set_evaluation_threads_of_library", (DL_FUNC) &_gcrcrit_set_evaluation_threads_of_library, 1},
+    {"_gcrcrit_batch_threads_of_package", (DL_FUNC) &_gcrcrit_batch_threads_of_package, 0},
+    {"_gcrcrit_maximum_batch_threads", (DL_FUNC) &_gcrcrit_maximum_batch_threads, 0},
+    {"_gcrcrit_set_batch_threads", (DL_FUNC) &_gcrcrit_set_batch_threads, 1},
     {"_gcrcrit_library_version", (DL_FUNC) &_gcrcrit_library_version, 0},
     {NULL, NULL, 0}
 };

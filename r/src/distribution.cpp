@@ -1,39 +1,48 @@
-// R's d/p/q functions of the largest root and the design parameters, on the
+// R's d/p/q functions of the library's laws and the design parameters, on the
 // installed gcrcrit library.
 //
 // DESCRIPTION
-//   Every argument is recycled to the longest (length 0 if any is empty), as R's
-//   own distribution functions do.  Each element is one call of the library's
-//   `certified` form, which reports a value it cannot prove through its status
-//   instead of throwing, so a long vector costs no exception per declined
-//   element.  The R wrappers turn the counts returned beside the values into
-//   R's warnings.
+//   A law is named as the library describes it (gcrcrit::laws()), with its
+//   parameters in the order of that description.  Every argument is recycled
+//   to the longest (length 0 if any is empty), as R's own distribution
+//   functions do, and one vectorised call is one batch of the library's
+//   evaluator, on the package's thread count (.batch_threads).  The library
+//   decides the domains and the ends of the support; this file keeps R's
+//   conventions around it: a count within 1e-7 of a whole number is that
+//   number, NA in an argument gives NA and NaN gives NaN, silently, and the
+//   other points the evaluator finds invalid or declines are counted for the
+//   R wrappers' warnings.
+//
+//   Ctrl-C is looked for while the batch computes, through R_ToplevelExec so
+//   that R's jump never crosses the library's frames; an interrupt stops the
+//   batch (points in progress finish) and is raised again in R once the
+//   evaluator has returned.
 //
 // ERROR MESSAGES
-//   NA in any argument gives NA and NaN gives NaN, silently.  Invalid parameters
-//   (s not within 1e-7 of a whole number of at least 1, m or n at or below -1
-//   or infinite, a probability outside [0, 1]) give NaN and are counted as
-//   `invalid`; values the library declines give NaN and are counted as
-//   `declined`, with the library's description of the first one.
+//   Points outside a parameter's domain, and levels outside [0, 1] (a log
+//   level above 0), give NaN and are counted as `invalid`; values the library
+//   declines give NaN and are counted as `declined`, with the library's
+//   description of the first one.
 
 #include <Rcpp.h>
 
+#include <gcrcrit/evaluator.h>
 #include <gcrcrit/largest_root.h>
 
 #include <algorithm>
-#include <climits>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
-using gcrcrit::Certified;
-using gcrcrit::LargestRoot;
-using gcrcrit::Quantity;
 using gcrcrit::Status;
+
+// The threads of one batch; roy_threads() sets them.
+std::atomic<int> batch_threads{1};
 
 // What happened to the elements of one vectorised call.
 class Tally {
@@ -44,7 +53,7 @@ class Tally {
     ++declined_;
   }
 
-  Rcpp::List with(const Rcpp::NumericVector& values) const {
+  Rcpp::List with(SEXP values) const {
     return Rcpp::List::create(Rcpp::Named("values") = values, Rcpp::Named("invalid") = invalid_,
                               Rcpp::Named("declined") = declined_, Rcpp::Named("reason") = reason_);
   }
@@ -56,102 +65,178 @@ class Tally {
 };
 
 // The common length of recycled arguments: 0 if any is empty, else the longest.
-R_xlen_t recycled_length(std::initializer_list<R_xlen_t> lengths) {
-  if (std::find(lengths.begin(), lengths.end(), 0) != lengths.end()) return 0;
-  return std::max(lengths);
+R_xlen_t recycled_length(const std::vector<Rcpp::NumericVector>& columns) {
+  R_xlen_t length = 0;
+  for (const auto& column : columns) {
+    if (column.size() == 0) return 0;
+    length = std::max(length, column.size());
+  }
+  return length;
 }
 
-// NA when any value is NA, NaN when any is NaN, nothing when all are numbers.
-std::optional<double> missing_among(std::initializer_list<double> values) {
-  const auto na = std::find_if(values.begin(), values.end(), [](double v) { return R_IsNA(v); });
-  if (na != values.end()) return NA_REAL;
-  const auto nan = std::find_if(values.begin(), values.end(), [](double v) { return ISNAN(v); });
-  if (nan != values.end()) return R_NaN;
+// NA when any column holds NA at element i, NaN when any holds NaN there.
+std::optional<double> missing_at(const std::vector<Rcpp::NumericVector>& columns, R_xlen_t i) {
+  bool nan = false;
+  for (const auto& column : columns) {
+    const double value = column[i % column.size()];
+    if (R_IsNA(value)) return NA_REAL;
+    nan = nan || ISNAN(value);
+  }
+  if (nan) return R_NaN;
   return std::nullopt;
 }
 
 // R passes counts as doubles.  As R's own distribution functions do for a size,
-// a count within 1e-7 (relative) of a whole number is that number.
-std::optional<double> count_of(double value) {
+// a count within 1e-7 (relative) of a whole number is that number; any other
+// value goes to the library's domain check as it is.
+double as_count(double value) {
   constexpr double kTolerance = 1e-7;
   const double whole = std::nearbyint(value);
-  if (!std::isfinite(value) || std::fabs(value - whole) > kTolerance * std::fmax(1, whole) ||
-      whole < 1)
-    return std::nullopt;
-  return whole;
+  return std::fabs(value - whole) <= kTolerance * std::fmax(1, std::fabs(whole)) ? whole : value;
 }
 
-// One element: the quantity of the distribution with parameters (s, m, n).
-using Evaluate = std::function<Certified(const LargestRoot&, double)>;
-
-double evaluate_element(double x, double s, double m, double n, const Evaluate& evaluate,
-                        Tally& tally) {
-  if (const auto missing = missing_among({x, s, m, n})) return *missing;
-  const auto roots = count_of(s);
-  if (!roots) {
-    tally.invalid();
-    return R_NaN;
+// One column of a batch: R's vector itself where the evaluator can broadcast
+// it (length 1 or the batch's), otherwise recycled into `storage`; counts
+// with R's tolerance applied.
+std::span<const double> batch_column(const Rcpp::NumericVector& column, R_xlen_t length,
+                                     bool count, std::vector<double>& storage) {
+  const R_xlen_t size = column.size();
+  if (!count && (size == 1 || size == length)) return {column.begin(), column.end()};
+  const R_xlen_t wanted = size == 1 ? 1 : length;
+  storage.resize(wanted);
+  for (R_xlen_t i = 0; i < wanted; ++i) {
+    const double value = column[i % size];
+    storage[i] = count ? as_count(value) : value;
   }
-  if (*roots > INT_MAX) {  // far beyond the engine's domain, and beyond its int
-    tally.declined(Status::kBeyondDomain);
-    return R_NaN;
-  }
-  try {
-    const Certified result = evaluate(LargestRoot(static_cast<int>(*roots), m, n), x);
-    if (result.certified()) return result.value;
-    tally.declined(result.status);
-  } catch (const gcrcrit::InvalidArgument&) {
-    tally.invalid();
-  }
-  return R_NaN;
+  return storage;
 }
 
-Rcpp::List evaluate_recycled(const Rcpp::NumericVector& x, const Rcpp::NumericVector& s,
-                             const Rcpp::NumericVector& m, const Rcpp::NumericVector& n,
-                             const Evaluate& evaluate) {
-  const R_xlen_t length = recycled_length({x.size(), s.size(), m.size(), n.size()});
-  Rcpp::NumericVector values(length);
+const gcrcrit::Law& law_named(const std::string& name) {
+  const gcrcrit::Law* law = gcrcrit::find_law(name);
+  if (law == nullptr) Rcpp::stop("the gcrcrit library has no law " + name);
+  return *law;
+}
+
+// Calls R_CheckUserInterrupt where R may jump out of it: R_ToplevelExec
+// returns FALSE when it did.
+void check_interrupt(void* /*unused*/) {
+  R_CheckUserInterrupt();
+}
+
+// The batch's progress callback: false, to stop the batch, once Ctrl-C has
+// been pressed.  R is asked at every 64th point and whenever the batch waits
+// on a point, which keeps a batch of quick points from spending its time here.
+class Interrupts {
+ public:
+  bool carry_on(std::size_t done) {
+    if (done == last_ || done % 64 == 0) {
+      interrupted_ = interrupted_ || R_ToplevelExec(check_interrupt, nullptr) == FALSE;
+    }
+    last_ = done;
+    return !interrupted_;
+  }
+  bool interrupted() const { return interrupted_; }
+
+ private:
+  std::size_t last_ = SIZE_MAX;
+  bool interrupted_ = false;
+};
+
+gcrcrit::Function function_named(const std::string& name) {
+  if (name == "d") return gcrcrit::Function::kDensity;
+  if (name == "p") return gcrcrit::Function::kProbability;
+  if (name == "q") return gcrcrit::Function::kQuantile;
+  Rcpp::stop("no function " + name + " of a law: d, p or q");
+}
+
+// The values of a batch in R's form: NA and NaN where an argument had them,
+// NaN (counted) for invalid and declined points.
+Rcpp::List in_r_form(const std::vector<Rcpp::NumericVector>& columns,
+                     const std::vector<double>& values, const std::vector<Status>& statuses) {
+  Rcpp::NumericVector result(values.size());
   Tally tally;
-  for (R_xlen_t i = 0; i < length; ++i) {
-    if (i % 64 == 0) Rcpp::checkUserInterrupt();
-    values[i] = evaluate_element(x[i % x.size()], s[i % s.size()], m[i % m.size()], n[i % n.size()],
-                                 evaluate, tally);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (const auto missing = missing_at(columns, static_cast<R_xlen_t>(i))) {
+      result[i] = *missing;
+    } else if (statuses[i] == Status::kCertified) {
+      result[i] = values[i];
+    } else {
+      result[i] = R_NaN;
+      if (statuses[i] == Status::kInvalid) {
+        tally.invalid();
+      } else {
+        tally.declined(statuses[i]);
+      }
+    }
   }
-  return tally.with(values);
+  return tally.with(result);
 }
 
-Evaluate of_quantity(Quantity quantity) {
-  return [quantity](const LargestRoot& root, double x) { return root.certified(quantity, x); };
+}  // namespace
+
+// A law's d, p or q function at the recycled argument and parameters (in the
+// order of the law's description).
+// [[Rcpp::export(.evaluate_law)]]
+Rcpp::List evaluate_law(std::string law_name, std::string fun, Rcpp::NumericVector argument,
+                        Rcpp::List parameters, bool lower_tail, bool log) {
+  const gcrcrit::Law& law = law_named(law_name);
+  if (static_cast<std::size_t>(parameters.size()) != law.parameters.size()) {
+    Rcpp::stop("the " + law_name + " law takes " + std::to_string(law.parameters.size()) +
+               " parameters");
+  }
+  std::vector<Rcpp::NumericVector> columns{argument};
+  for (R_xlen_t k = 0; k < parameters.size(); ++k) columns.emplace_back(parameters[k]);
+  const R_xlen_t length = recycled_length(columns);
+
+  std::vector<std::vector<double>> storage(columns.size());
+  gcrcrit::Points points;
+  points.arguments = batch_column(columns[0], length, false, storage[0]);
+  for (std::size_t k = 1; k < columns.size(); ++k) {
+    const bool count = law.parameters[k - 1].domain.integer;
+    points.parameters.push_back(batch_column(columns[k], length, count, storage[k]));
+  }
+
+  std::vector<double> values(length);
+  std::vector<Status> statuses(length);
+  Interrupts interrupts;
+  gcrcrit::Options options;
+  options.threads = batch_threads.load();
+  options.progress = [&interrupts](std::size_t done, std::size_t) {
+    return interrupts.carry_on(done);
+  };
+  const gcrcrit::Question question{function_named(fun), lower_tail, log};
+  gcrcrit::evaluate_into(law, question, points, options, {.values = values, .statuses = statuses});
+  if (interrupts.interrupted()) throw Rcpp::internal::InterruptedException();
+  return in_r_form(columns, values, statuses);
 }
 
-Quantity probability_quantity(bool lower_tail, bool log_p) {
-  if (lower_tail) return log_p ? Quantity::kLogCdf : Quantity::kCdf;
-  return log_p ? Quantity::kLogSf : Quantity::kSf;
+// The names of a law's parameters, in the order of its description.
+// [[Rcpp::export(.law_parameters)]]
+Rcpp::CharacterVector law_parameters(std::string law_name) {
+  Rcpp::CharacterVector names;
+  for (const auto& parameter : law_named(law_name).parameters) {
+    names.push_back(std::string(parameter.name));
+  }
+  return names;
 }
 
-// The quantile for a probability in R's form.  A log probability is the
-// library's level of its logarithm, never exp() of it, which would underflow
-// below some 1e-308 and lose the digits of a probability next to 1.
-Quantity quantile_quantity(bool lower_tail, bool log_p) {
-  if (lower_tail) return log_p ? Quantity::kQuantileOfLog : Quantity::kQuantile;
-  return log_p ? Quantity::kUpperQuantileOfLog : Quantity::kUpperQuantile;
-}
+namespace {
 
 // A design count as the library's integer, when R's double is one.
 std::optional<std::int64_t> design_count(double value) {
   constexpr double kLargestCount = 9007199254740992.0;  // 2^53: every count below is exact
-  const auto count = count_of(value);
-  if (!count || *count > kLargestCount) return std::nullopt;
-  return static_cast<std::int64_t>(*count);
+  const double count = as_count(value);
+  if (!(count >= 1 && count <= kLargestCount) || count != std::floor(count)) return std::nullopt;
+  return static_cast<std::int64_t>(count);
 }
 
 // The distribution of a test with p responses, q hypothesis and e error degrees
 // of freedom, or nothing when that is not a valid design.
-std::optional<LargestRoot> design_of(double p, double q, double e) {
+std::optional<gcrcrit::LargestRoot> design_of(double p, double q, double e) {
   const auto responses = design_count(p), hypothesis = design_count(q), error = design_count(e);
   if (!responses || !hypothesis || !error) return std::nullopt;
   try {
-    return LargestRoot::from_design(*responses, *hypothesis, *error);
+    return gcrcrit::LargestRoot::from_design(*responses, *hypothesis, *error);
   } catch (const gcrcrit::InvalidArgument&) {
     return std::nullopt;
   }
@@ -159,37 +244,19 @@ std::optional<LargestRoot> design_of(double p, double q, double e) {
 
 }  // namespace
 
-// [[Rcpp::export(.droy)]]
-Rcpp::List droy_certified(Rcpp::NumericVector x, Rcpp::NumericVector s, Rcpp::NumericVector m,
-                          Rcpp::NumericVector n, bool log) {
-  return evaluate_recycled(x, s, m, n, of_quantity(log ? Quantity::kLogPdf : Quantity::kPdf));
-}
-
-// [[Rcpp::export(.proy)]]
-Rcpp::List proy_certified(Rcpp::NumericVector q, Rcpp::NumericVector s, Rcpp::NumericVector m,
-                          Rcpp::NumericVector n, bool lower_tail, bool log_p) {
-  return evaluate_recycled(q, s, m, n, of_quantity(probability_quantity(lower_tail, log_p)));
-}
-
-// [[Rcpp::export(.qroy)]]
-Rcpp::List qroy_certified(Rcpp::NumericVector p, Rcpp::NumericVector s, Rcpp::NumericVector m,
-                          Rcpp::NumericVector n, bool lower_tail, bool log_p) {
-  return evaluate_recycled(p, s, m, n, of_quantity(quantile_quantity(lower_tail, log_p)));
-}
-
 // [[Rcpp::export(.roy_parameters)]]
 Rcpp::List roy_parameters_of_design(Rcpp::NumericVector p, Rcpp::NumericVector q,
                                     Rcpp::NumericVector e) {
-  const R_xlen_t length = recycled_length({p.size(), q.size(), e.size()});
+  const std::vector<Rcpp::NumericVector> columns{p, q, e};
+  const R_xlen_t length = recycled_length(columns);
   Rcpp::NumericVector s(length), m(length), n(length);
   Tally tally;
   for (R_xlen_t i = 0; i < length; ++i) {
-    const double pi = p[i % p.size()], qi = q[i % q.size()], ei = e[i % e.size()];
-    if (const auto missing = missing_among({pi, qi, ei})) {
+    if (const auto missing = missing_at(columns, i)) {
       s[i] = m[i] = n[i] = *missing;
       continue;
     }
-    const auto root = design_of(pi, qi, ei);
+    const auto root = design_of(p[i % p.size()], q[i % q.size()], e[i % e.size()]);
     if (!root) {
       s[i] = m[i] = n[i] = R_NaN;
       tally.invalid();
@@ -199,25 +266,23 @@ Rcpp::List roy_parameters_of_design(Rcpp::NumericVector p, Rcpp::NumericVector q
     m[i] = root->m();
     n[i] = root->n();
   }
-  Rcpp::List result = tally.with(s);
-  result["values"] =
-      Rcpp::List::create(Rcpp::Named("s") = s, Rcpp::Named("m") = m, Rcpp::Named("n") = n);
-  return result;
+  return tally.with(
+      Rcpp::List::create(Rcpp::Named("s") = s, Rcpp::Named("m") = m, Rcpp::Named("n") = n));
 }
 
-// [[Rcpp::export(.evaluation_threads)]]
-int evaluation_threads_of_library() {
-  return gcrcrit::evaluation_threads();
+// [[Rcpp::export(.batch_threads)]]
+int batch_threads_of_package() {
+  return batch_threads.load();
 }
 
-// [[Rcpp::export(.maximum_evaluation_threads)]]
-int maximum_evaluation_threads_of_library() {
-  return gcrcrit::kMaximumEvaluationThreads;
+// [[Rcpp::export(.maximum_batch_threads)]]
+int maximum_batch_threads() {
+  return gcrcrit::kMaximumBatchThreads;
 }
 
-// [[Rcpp::export(.set_evaluation_threads)]]
-void set_evaluation_threads_of_library(int count) {
-  gcrcrit::set_evaluation_threads(count);
+// [[Rcpp::export(.set_batch_threads)]]
+void set_batch_threads(int count) {
+  batch_threads.store(count);
 }
 
 // [[Rcpp::export(.library_version)]]

@@ -11,6 +11,10 @@ set(ENV{PKG_CONFIG_PATH} ${PKG_CONFIG_PATH})
 set(ENV{LANG} C.UTF-8)
 set(ENV{LC_ALL} C.UTF-8)
 unset(ENV{LANGUAGE})
+# The shared object as CRAN installs it, without debugging symbols: the
+# library archive is built with them, and they would put the installed size
+# above the check's 5 MB.
+set(ENV{_R_SHLIB_STRIP_} true)
 set(ENV{GCRCRIT_LIBRARY_VALUES} ${LIBRARY_VALUES})
 
 execute_process(COMMAND ${R} CMD build --no-build-vignettes --no-manual ${PACKAGE}

@@ -175,3 +175,13 @@ test_that("roy_parameters gives s, m and n of a design", {
 test_that("the package has the version of the library it is built on", {
   expect_identical(gcrcrit:::.library_version(), as.character(packageVersion("gcrcrit")))
 })
+
+test_that("a law's functions take the parameters of its description", {
+  expect_identical(gcrcrit:::.law_parameters("largest_root"), c("s", "m", "n"))
+  expect_identical(gcrcrit:::.gcrcrit_p("largest_root", 0.3, list(s = 3, m = 1, n = 2),
+                                        lower.tail = FALSE),
+                   proy(0.3, 3, 1, 2, lower.tail = FALSE))
+  expect_error(gcrcrit:::.gcrcrit_p("largest_root", 0.3, list(s = 3, n = 2, m = 1)),
+               "the largest_root law takes the parameters s, m, n")
+  expect_error(gcrcrit:::.gcrcrit_d("no_such_law", 0.3, list()), "no law no_such_law")
+})

@@ -12,10 +12,30 @@ test_that("evaluations shared among threads give the same bits", {
   four <- list(proy(0.97, s, m, n, lower.tail = FALSE), droy(0.9, s, m, n, log = TRUE),
                qroy(0.05, s, m, n, lower.tail = FALSE))
   expect_identical(four, one)
+  # a vector whose points are computed side by side
+  x <- seq(0.02, 0.98, length.out = 40)
+  roy_threads(1)
+  serial <- list(proy(x, 5, 1, 20), qroy(x, 3, 0, 10, lower.tail = FALSE))
+  roy_threads(4)
+  expect_identical(list(proy(x, 5, 1, 20), qroy(x, 3, 0, 10, lower.tail = FALSE)), serial)
+})
+
+test_that("an interrupt stops a long vector and leaves the package usable", {
+  # Each of these points needs the engine, some 2e4 in all: a call that went
+  # on to its end would return instead of being interrupted.
+  x <- seq(0.01, 0.99, length.out = 20000)
+  result <- tryCatch({
+    tools::pskill(Sys.getpid(), tools::SIGINT)
+    proy(x, 30, 0, 30)
+    "finished"
+  }, interrupt = function(condition) "interrupted")
+  expect_identical(result, "interrupted")
+  expect_identical(proy(0.5, 3, 1, 2), proy(0.5, 3, 1, 2))
+  expect_false(is.nan(proy(0.5, 3, 1, 2)))
 })
 
 test_that("a count that is not a whole number from 1 to the library's maximum is refused", {
-  maximum <- gcrcrit:::.maximum_evaluation_threads()
+  maximum <- gcrcrit:::.maximum_batch_threads()
   old <- roy_threads(maximum)
   on.exit(roy_threads(old))
   for (bad in list(0, maximum + 1, 2.5, NA, "4", c(2, 3))) {
