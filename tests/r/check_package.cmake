@@ -11,10 +11,11 @@ set(ENV{PKG_CONFIG_PATH} ${PKG_CONFIG_PATH})
 set(ENV{LANG} C.UTF-8)
 set(ENV{LC_ALL} C.UTF-8)
 unset(ENV{LANGUAGE})
-# The shared object as CRAN installs it, without debugging symbols: the
-# library archive is built with them, and they would put the installed size
-# above the check's 5 MB.
-set(ENV{_R_SHLIB_STRIP_} true)
+# The shared object linked without the debugging information of the library
+# archive (built with it), which would put the installed size above the
+# check's 5 MB; its symbols stay, for the check of the compiled code.
+file(WRITE ${WORK}/Makevars "LDFLAGS += -Wl,--strip-debug\n")
+set(ENV{R_MAKEVARS_USER} ${WORK}/Makevars)
 set(ENV{GCRCRIT_LIBRARY_VALUES} ${LIBRARY_VALUES})
 
 execute_process(COMMAND ${R} CMD build --no-build-vignettes --no-manual ${PACKAGE}
