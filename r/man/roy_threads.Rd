@@ -17,10 +17,12 @@ roy_threads(threads = NULL)
   The elements of a vector are computed side by side on \code{threads}
   threads.  Threads left without an element of their own (a vector shorter
   than \code{threads}, or its last few elements) share the evaluations of
-  the others for \code{s} of 48 and more, where each step of an evaluation
-  (the elimination of the Pfaffian behind every value) is split among them,
-  so that a single expensive value, such as one critical value of many
-  roots, takes less time too.  The values are the same, bit for bit, for
+  the others for many roots (\code{s} from about 64, the more threads the
+  larger), where each step of an evaluation (the elimination of the
+  Pfaffian behind every value) is split among them, so that a single
+  expensive value, such as one critical value of many roots, takes less
+  time too; with fewer roots, where waking the threads would cost more than
+  they save, an evaluation stays on one thread.  The values are the same, bit for bit, for
   every count, and so is whether a value is declined.  The setting holds for
   the whole R session.  The default is 1, as R's own functions run: code
   that already runs its calls in parallel (\code{parallel::mclapply}, a
