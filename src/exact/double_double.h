@@ -190,11 +190,15 @@ class DoubleBall {
     return {product, widen(propagated + 8.0 * kUnitRoundoffSquared * std::fabs(product.hi))};
   }
   // |a'/b' - a/b| <= (rad a + |a/b| rad b) / (|b| - rad b) for every a' in a
-  // and b' in b; the denominator from below as (|hi| - rad)(1 - 2^-48), which
-  // rounded stays below (|hi| - rad)(1 - u) <= |mid| - rad.
+  // and b' in b.  The denominator from below: |mid| >= |hi| - |lo| >= (1 - u) |hi|,
+  // and |hi| (1 - 2u) rounded stays below that; the difference with rad and
+  // the factor 1 - 2^-48 keep the two roundings that follow below it too.
+  // (With rad close to |hi|, a low part against hi is of the size of
+  // |hi| - rad itself, which (|hi| - rad) alone would not allow for.)
   friend DoubleBall operator/(const DoubleBall& a, const DoubleBall& b) {
     const Dd quotient = dd_div(a.mid_, b.mid_);
-    const double below = (std::fabs(b.mid_.hi) - b.rad_) * (1.0 - 0x1p-48);
+    const double below =
+        (std::fabs(b.mid_.hi) * (1.0 - 2.0 * kUnitRoundoff) - b.rad_) * (1.0 - 0x1p-48);
     if (!(below > 0.0)) return {quotient, HUGE_VAL};
     const double propagated = (a.rad_ + std::fabs(quotient.hi) * b.rad_) / below;
     return {quotient, widen(propagated + 32.0 * kUnitRoundoffSquared * std::fabs(quotient.hi))};

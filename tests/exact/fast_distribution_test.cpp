@@ -77,6 +77,35 @@ TEST(DoubleBall, EachOperationHoldsTheExactResult) {
   }
 }
 
+// A divisor whose radius reaches within an ulp of zero, with a low part
+// against its high part of the same size as what the radius leaves: the
+// quotient still holds the quotient at the divisor's point nearest zero.
+TEST(DoubleBall, QuotientHoldsWhereTheDivisorNearlyReachesZero) {
+  struct Divisor {
+    double hi, lo, rad;
+  };
+  // hi + lo is a normalised pair (hi the even neighbour of the tie); the
+  // nearest point to zero is (|hi| - rad) - |lo|, half of |hi| - rad.
+  const Divisor divisors[] = {
+      {1.5, -0x1p-53, 1.5 - 0x1p-52},
+      {-1.5, 0x1p-53, 1.5 - 0x1p-52},
+      {0x1.8p100, -0x1p47, 0x1.8p100 - 0x1p48},
+      {0x1.8p-500, -0x1p-553, 0x1.8p-500 - 0x1p-552},
+  };
+  for (const Divisor& d : divisors) {
+    const DoubleBall divisor({d.hi, d.lo}, d.rad);
+    Ball nearest, part;
+    arb_set_d(nearest, std::fabs(d.hi) - d.rad);
+    arb_set_d(part, std::fabs(d.lo));
+    arb_sub(nearest, nearest, part, ARF_PREC_EXACT);
+    if (d.hi < 0.0) arb_neg(nearest, nearest);
+    Ball one, quotient;
+    arb_one(one);
+    arb_div(quotient, one, nearest, 256);
+    EXPECT_TRUE(holds(DoubleBall::exact(1.0) / divisor, quotient)) << d.hi;
+  }
+}
+
 // exp, log and log-gamma hold Arb's values and keep some 88 bits, from tiny
 // to huge arguments (the shapes up to 2^30 and the scales up to 2^40).
 TEST(DoubleElementary, HoldsArbsValues) {
