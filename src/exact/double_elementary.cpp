@@ -87,6 +87,16 @@ const std::array<DoubleBall, kExpDegree + 1>& inverse_factorials() {
 
 }  // namespace
 
+DoubleBall in_double_range(const ScaledBall& value, long limit) {
+  if (!value.mantissa.finite() || value.exponent >= limit) return undefined();
+  if (value.exponent > -limit) return value.mantissa.scaled(static_cast<int>(value.exponent));
+  // |value| <= |mantissa| 2^-limit, whatever the mantissa's magnitude (an
+  // exponential's lies up to sqrt 2, and more for a wide argument); the last
+  // term covers a bound that rounds into the subnormals.
+  const double radius = std::ldexp(magnitude_bound(value.mantissa), -static_cast<int>(limit));
+  return DoubleBall({0.0, 0.0}, radius + 0x1p-1074);
+}
+
 DoubleBall log_two() {
   return DoubleBall({0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56}, 0x1p-108);
 }

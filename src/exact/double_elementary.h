@@ -53,6 +53,11 @@ ScaledBall ball_exp(const DoubleBall& y);
 DoubleBall ball_log(const DoubleBall& z);
 DoubleBall ball_log_gamma(double a);
 
+// The value as a ball in the double range: the mantissa scaled where the
+// exponent lies within (-limit, limit), a ball about 0 that holds the value
+// where it lies below, a non-finite ball above (limit <= 1000).
+DoubleBall in_double_range(const ScaledBall& value, long limit);
+
 // ln 2 and ln sqrt(2 pi) as balls.
 DoubleBall log_two();
 DoubleBall log_sqrt_two_pi();

@@ -22,8 +22,9 @@ constexpr long kMaximumSeriesTerms = 4096;
 // Pfaffian can use of 106 bits.
 constexpr double kCutRatio = 0x1p-115;
 constexpr double kMargin = 0x1p-50;
-// The upper basis' omega below 2^-kNegligibleExponent is taken as a ball
-// about 0 of that radius; above 2^kNegligibleExponent the evaluator declines.
+// The upper basis' omega of an exponent at or below -kNegligibleExponent is
+// taken as a ball about 0 that holds it; at or above kNegligibleExponent the
+// evaluator declines.
 constexpr long kNegligibleExponent = 900;
 
 // The cost model, in the units of certification.h (about a nanosecond here):
@@ -340,12 +341,9 @@ void FastDistribution::prepare_upper_constants() {
   prepare_upper_constants();
   // omega = x^a (1-x)^b / B(a, b); where it lies far below the double range
   // its terms are negligible, and a ball about 0 holds it.
-  const ScaledBall weight = ball_exp(log_weight(x, a, b) - *log_complete_beta_);
-  if (!weight.mantissa.finite() || weight.exponent >= kNegligibleExponent) return false;
   const DoubleBall omega =
-      weight.exponent > -kNegligibleExponent
-          ? weight.mantissa.scaled(static_cast<int>(weight.exponent))
-          : DoubleBall({0.0, 0.0}, std::ldexp(1.0, -static_cast<int>(kNegligibleExponent)));
+      in_double_range(ball_exp(log_weight(x, a, b) - *log_complete_beta_), kNegligibleExponent);
+  if (!omega.finite()) return false;
   const DoubleBall& paired_ratio = *paired_ratio_;
 
   const auto count = static_cast<std::size_t>(s_);

@@ -138,6 +138,24 @@ TEST(DoubleElementary, HoldsArbsValues) {
   EXPECT_FALSE(ball_exp(DoubleBall::exact(0x1p41)).mantissa.finite());
 }
 
+// An exponential brought into the double range holds its value: scaled, or
+// about 0 where its exponent reaches the limit (there its mantissa may
+// exceed 1: e^0.3 at 2^-900), and undefined above it.
+TEST(DoubleElementary, InDoubleRangeHoldsTheExponential) {
+  constexpr long kLimit = 900;
+  const double log_two_value = std::log(2.0);
+  for (double y : {0.5, -623.0, -900.0 * log_two_value + 0.3, -900.0 * log_two_value - 0.3,
+                   -5000.0, -1.0e6}) {
+    Ball exact;
+    arb_set_d(exact, y);
+    arb_exp(exact, exact, 512);
+    const DoubleBall value = in_double_range(ball_exp(DoubleBall::exact(y)), kLimit);
+    EXPECT_TRUE(value.finite() && holds(value, exact)) << y;
+  }
+  EXPECT_FALSE(in_double_range(ball_exp(DoubleBall::exact(900.0 * log_two_value + 0.3)), kLimit)
+                   .finite());
+}
+
 // P(x) by the Arb evaluator, far narrower than any double-double ball.
 void reference_probability(Ball& probability, const Parameters& p, double x) {
   LargestRootDistribution exact(p.s, p.m, p.n);
