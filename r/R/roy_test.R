@@ -31,9 +31,9 @@ roy_test.mlm <- function(fit, intercept = FALSE, ...) {
 }
 
 # A scale for each response, its largest residual: the eigenvalues of E^-1 H
-# do not change when a response is multiplied by a constant, but its sums of
-# squares would overflow for responses of some 1e155 and more, and underflow
-# (E singular) for some 1e-160 and less.
+# do not change when a response is multiplied by a constant, but the sums of
+# squares formed here would overflow for responses of some 1e155 and more,
+# and underflow (E singular) for some 1e-160 and less.
 response_scales <- function(residuals) {
   scales <- apply(abs(residuals), 2L, max)
   scales[!(is.finite(scales) & scales > 0)] <- 1
@@ -47,33 +47,22 @@ roy_test.Anova.mlm <- function(fit, ...) {
   roy_table(fit$terms, fit$SSP, errors, degrees = fit$df, error_df = fit$error.df)
 }
 
-# One row per hypothesis matrix H with its error matrix E (recycled): the largest
-# eigenvalue lambda of E^-1 H, theta = lambda / (1 + lambda), the parameters of
-# its distribution and the two p-values.
+# One row per hypothesis matrix H with its error matrix E (recycled): Roy's
+# test of the gcrcrit library (the largest eigenvalue lambda of E^-1 H,
+# theta = lambda / (1 + lambda), the parameters of its distribution and the
+# exact p-value), beside the F bound.
 roy_table <- function(labels, hypotheses, errors, degrees, error_df) {
   errors <- rep_len(errors, length(hypotheses))
-  lambda <- vapply(seq_along(hypotheses), function(i)
-    largest_eigenvalue(hypotheses[[i]], errors[[i]]), 0)
+  tests <- .roy_tests(lapply(hypotheses, as.matrix), lapply(errors, as.matrix),
+                      as.double(degrees), as.double(error_df))
+  if (!is.null(tests$error)) stop(tests$error, call. = FALSE)
+  warn_about(tests, sys.call(-1L))
   responses <- vapply(errors, ncol, 0L)
-  parameters <- roy_parameters(responses, degrees, error_df)
-  theta <- lambda / (1 + lambda)
   table <- data.frame(
-    Df = degrees, lambda = lambda, theta = theta, parameters,
-    p.value = proy(theta, parameters$s, parameters$m, parameters$n, lower.tail = FALSE),
-    p.F.bound = roy_f_bound(lambda, responses, degrees, error_df),
+    Df = degrees, tests$values[c("lambda", "theta", "s", "m", "n", "p.value")],
+    p.F.bound = roy_f_bound(tests$values$lambda, responses, degrees, error_df),
     row.names = labels, check.names = FALSE)
   structure(table, error.df = error_df, class = c("roy_test", "data.frame"))
-}
-
-largest_eigenvalue <- function(hypothesis, error) {
-  if (!all(is.finite(error)) || !all(is.finite(hypothesis)))
-    stop("the sums of squares and products are not finite: rescale the responses",
-         call. = FALSE)
-  decomposition <- qr(error)
-  if (decomposition$rank < ncol(error))
-    stop("the error sums of squares and products are singular", call. = FALSE)
-  max(Re(eigen(qr.coef(decomposition, hypothesis), symmetric = FALSE,
-               only.values = TRUE)$values))
 }
 
 # The upper bound on Roy's statistic by an F variable that summary.manova and

@@ -43,6 +43,13 @@ roy_test(fit, ...)
   \eqn{P(\theta_1 > \theta)}{P(theta_1 > theta)}.  The F statistic of
   \code{summary.manova} and car is only an upper bound on Roy's statistic, so
   its p-value is a lower bound on the exact one, often far too small.
+
+  The test itself is the gcrcrit library's: \eqn{\lambda}{lambda} from the
+  Cholesky factor of \eqn{E} brought to a unit diagonal and Jacobi's method,
+  so that the result does not depend on the scale of the responses, and the
+  p-value certified at that \eqn{\theta}{theta}.  Matrices that do not form
+  a test (not finite, not symmetric, \eqn{E} singular, as for a response
+  that is a combination of the others) are an error that says which.
 }
 \value{
   A data frame of class \code{roy_test}, one row per term, with columns

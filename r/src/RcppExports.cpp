@@ -90,6 +90,20 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// roy_tests
+Rcpp::List roy_tests(Rcpp::List hypotheses, Rcpp::List errors, Rcpp::NumericVector degrees, double error_df);
+RcppExport SEXP _gcrcrit_roy_tests(SEXP hypothesesSEXP, SEXP errorsSEXP, SEXP degreesSEXP, SEXP error_dfSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::List >::type hypotheses(hypothesesSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type errors(errorsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type degrees(degreesSEXP);
+    Rcpp::traits::input_parameter< double >::type error_df(error_dfSEXP);
+    rcpp_result_gen = Rcpp::wrap(roy_tests(hypotheses, errors, degrees, error_df));
+    return rcpp_result_gen;
+END_RCPP
+}
 
 static const R_CallMethodDef CallEntries[] = {
     {"_gcrcrit_evaluate_law", (DL_FUNC) &_gcrcrit_evaluate_law, 6},
@@ -99,6 +113,7 @@ static const R_CallMethodDef CallEntries[] = {
     {"_gcrcrit_maximum_batch_threads", (DL_FUNC) &_gcrcrit_maximum_batch_threads, 0},
     {"_gcrcrit_set_batch_threads", (DL_FUNC) &_gcrcrit_set_batch_threads, 1},
     {"_gcrcrit_library_version", (DL_FUNC) &_gcrcrit_library_version, 0},
+    {"_gcrcrit_roy_tests", (DL_FUNC) &_gcrcrit_roy_tests, 4},
     {NULL, NULL, 0}
 };
 

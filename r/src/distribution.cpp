@@ -37,32 +37,16 @@
 #include <string>
 #include <vector>
 
+#include "package.h"
+
 namespace {
 
 using gcrcrit::Status;
+using gcrcrit_r::as_count;
+using gcrcrit_r::Tally;
 
 // The threads of one batch; roy_threads() sets them.
 std::atomic<int> batch_threads{1};
-
-// What happened to the elements of one vectorised call.
-class Tally {
- public:
-  void invalid() { ++invalid_; }
-  void declined(Status status) {
-    if (declined_ == 0) reason_ = gcrcrit::describe(status);
-    ++declined_;
-  }
-
-  Rcpp::List with(SEXP values) const {
-    return Rcpp::List::create(Rcpp::Named("values") = values, Rcpp::Named("invalid") = invalid_,
-                              Rcpp::Named("declined") = declined_, Rcpp::Named("reason") = reason_);
-  }
-
- private:
-  double invalid_ = 0;
-  double declined_ = 0;
-  std::string reason_;
-};
 
 // The common length of recycled arguments: 0 if any is empty, else the longest.
 R_xlen_t recycled_length(const std::vector<Rcpp::NumericVector>& columns) {
@@ -86,20 +70,11 @@ std::optional<double> missing_at(const std::vector<Rcpp::NumericVector>& columns
   return std::nullopt;
 }
 
-// R passes counts as doubles.  As R's own distribution functions do for a size,
-// a count within 1e-7 (relative) of a whole number is that number; any other
-// value goes to the library's domain check as it is.
-double as_count(double value) {
-  constexpr double kTolerance = 1e-7;
-  const double whole = std::nearbyint(value);
-  return std::fabs(value - whole) <= kTolerance * std::fmax(1, std::fabs(whole)) ? whole : value;
-}
-
 // One column of a batch: R's vector itself where the evaluator can broadcast
 // it (length 1 or the batch's), otherwise recycled into `storage`; counts
 // with R's tolerance applied.
-std::span<const double> batch_column(const Rcpp::NumericVector& column, R_xlen_t length,
-                                     bool count, std::vector<double>& storage) {
+std::span<const double> batch_column(const Rcpp::NumericVector& column, R_xlen_t length, bool count,
+                                     std::vector<double>& storage) {
   const R_xlen_t size = column.size();
   if (!count && (size == 1 || size == length)) return {column.begin(), column.end()};
   const R_xlen_t wanted = size == 1 ? 1 : length;
@@ -200,7 +175,7 @@ Rcpp::List evaluate_law(std::string law_name, std::string fun, Rcpp::NumericVect
   std::vector<Status> statuses(length);
   Interrupts interrupts;
   gcrcrit::Options options;
-  options.threads = batch_threads.load();
+  options.threads = gcrcrit_r::batch_thread_count();
   options.progress = [&interrupts](std::size_t done, std::size_t) {
     return interrupts.carry_on(done);
   };
@@ -270,9 +245,13 @@ Rcpp::List roy_parameters_of_design(Rcpp::NumericVector p, Rcpp::NumericVector q
       Rcpp::List::create(Rcpp::Named("s") = s, Rcpp::Named("m") = m, Rcpp::Named("n") = n));
 }
 
+int gcrcrit_r::batch_thread_count() {
+  return batch_threads.load();
+}
+
 // [[Rcpp::export(.batch_threads)]]
 int batch_threads_of_package() {
-  return batch_threads.load();
+  return gcrcrit_r::batch_thread_count();
 }
 
 // [[Rcpp::export(.maximum_batch_threads)]]

@@ -88,3 +88,8 @@ test_that("the print method shows both p-values", {
   expect_true(any(grepl("^Species +2 +32\\.19 .* 3\\.214e-107", output)))
   expect_error(roy_test(lm(Sepal.Length ~ Species, iris)), "manova or mlm")
 })
+
+test_that("responses that do not form a test are refused with the library's reason", {
+  collinear <- cbind(iris$Sepal.Length, 2 * iris$Sepal.Length, iris$Petal.Width)
+  expect_error(roy_test(manova(collinear ~ Species, iris)), "E must be positive definite")
+})

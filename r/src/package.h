@@ -1,0 +1,47 @@
+#pragma once
+// What the package's C++ files share: R's conventions around the library's
+// values and the package's thread count.
+
+#include <Rcpp.h>
+
+#include <gcrcrit/largest_root.h>
+
+#include <cmath>
+#include <string>
+
+namespace gcrcrit_r {
+
+// What happened to the elements of one vectorised call, for the R wrappers'
+// warnings.
+class Tally {
+ public:
+  void invalid() { ++invalid_; }
+  void declined(gcrcrit::Status status) {
+    if (declined_ == 0) reason_ = gcrcrit::describe(status);
+    ++declined_;
+  }
+
+  Rcpp::List with(SEXP values) const {
+    return Rcpp::List::create(Rcpp::Named("values") = values, Rcpp::Named("invalid") = invalid_,
+                              Rcpp::Named("declined") = declined_, Rcpp::Named("reason") = reason_);
+  }
+
+ private:
+  double invalid_ = 0;
+  double declined_ = 0;
+  std::string reason_;
+};
+
+// R passes counts as doubles.  As R's own distribution functions do for a size,
+// a count within 1e-7 (relative) of a whole number is that number; any other
+// value is returned as it is, for the library's domain check.
+inline double as_count(double value) {
+  constexpr double kTolerance = 1e-7;
+  const double whole = std::nearbyint(value);
+  return std::fabs(value - whole) <= kTolerance * std::fmax(1, std::fabs(whole)) ? whole : value;
+}
+
+// The threads of each call (roy_threads).
+int batch_thread_count();
+
+}  // namespace gcrcrit_r

@@ -1,0 +1,66 @@
+// Roy's test of a model's terms in R: the library's roy_test for each
+// hypothesis matrix with its error matrix, on the package's threads.
+//
+// ERROR MESSAGES
+//   Matrices or degrees of freedom that do not form a test are returned as the
+//   library's message (`error`), for the R caller to stop with; a p-value the
+//   library declines is NaN, counted as `declined` with its reason.
+
+#include <Rcpp.h>
+
+#include <gcrcrit/roy_test.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "package.h"
+
+namespace {
+
+// A degree of freedom of a fit as the library's integer: R's doubles are
+// whole numbers, within 1e-7 as for R's sizes.
+std::int64_t degrees_of_freedom(double value) {
+  constexpr double kLargestCount = 9007199254740992.0;  // 2^53
+  const double count = gcrcrit_r::as_count(value);
+  if (!(std::fabs(count) <= kLargestCount) || count != std::floor(count)) {
+    throw gcrcrit::InvalidArgument("degrees of freedom must be whole numbers, not " +
+                                   std::to_string(value));
+  }
+  return static_cast<std::int64_t>(count);
+}
+
+}  // namespace
+
+// [[Rcpp::export(.roy_tests)]]
+Rcpp::List roy_tests(Rcpp::List hypotheses, Rcpp::List errors, Rcpp::NumericVector degrees,
+                     double error_df) {
+  const R_xlen_t count = hypotheses.size();
+  Rcpp::NumericVector lambda(count), theta(count), s(count), m(count), n(count), p_value(count);
+  gcrcrit_r::Tally tally;
+  gcrcrit::Options options;
+  options.threads = gcrcrit_r::batch_thread_count();
+  try {
+    for (R_xlen_t i = 0; i < count; ++i) {
+      const Rcpp::NumericMatrix hypothesis = hypotheses[i];
+      const Rcpp::NumericMatrix error = errors[i];
+      const gcrcrit::SscpMatrices matrices{static_cast<std::size_t>(error.ncol()),
+                                           {hypothesis.begin(), hypothesis.end()},
+                                           {error.begin(), error.end()}};
+      const gcrcrit::RoyTest test = gcrcrit::roy_test(matrices, degrees_of_freedom(degrees[i]),
+                                                      degrees_of_freedom(error_df), {}, options);
+      lambda[i] = test.lambda;
+      theta[i] = test.theta;
+      s[i] = test.s;
+      m[i] = test.m;
+      n[i] = test.n;
+      p_value[i] = test.p_value.certified() ? test.p_value.value : R_NaN;
+      if (!test.p_value.certified()) tally.declined(test.p_value.status);
+    }
+  } catch (const gcrcrit::InvalidArgument& error) {
+    return Rcpp::List::create(Rcpp::Named("error") = std::string(error.what()));
+  }
+  return tally.with(Rcpp::List::create(Rcpp::Named("lambda") = lambda, Rcpp::Named("theta") = theta,
+                                       Rcpp::Named("s") = s, Rcpp::Named("m") = m,
+                                       Rcpp::Named("n") = n, Rcpp::Named("p.value") = p_value));
+}
