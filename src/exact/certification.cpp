@@ -108,7 +108,6 @@ slong magnitude_exponent(const Ball& ball) {
 
 Evaluator::Evaluator(const Parameters& parameters, const Limits& limits)
     : parameters_(parameters),
-      distribution_(parameters.s, parameters.m, parameters.n),
       order_cubed_(cube(parameters.s + parameters.s % 2)),
       bordered_order_cubed_(cube(parameters.s + parameters.s % 2 + 2)),
       base_prec_(whole_limbs(8 * static_cast<slong>(parameters.s) + kTargetBits +
@@ -116,8 +115,20 @@ Evaluator::Evaluator(const Parameters& parameters, const Limits& limits)
       work_budget_(limits.work_budget),
       precision_ceiling_(limits.precision_ceiling) {
   maximum_prec_ = within_ceiling(precision_cap(base_prec_, 0));
-  distribution_.reserve_precision(base_prec_);
+  reserved_prec_ = base_prec_;
   if (limits.double_double && FastDistribution::accepts(parameters)) fast_.emplace(parameters);
+}
+
+LargestRootDistribution& Evaluator::distribution() {
+  if (!distribution_) {
+    distribution_.emplace(parameters_.s, parameters_.m, parameters_.n);
+    distribution_->reserve_precision(reserved_prec_);
+  }
+  return *distribution_;
+}
+
+std::optional<slong> Evaluator::last_lost_bits() const {
+  return distribution_ ? distribution_->last_lost_bits() : std::nullopt;
 }
 
 bool Evaluator::set_fast_only(bool fast_only) {
@@ -224,9 +235,9 @@ bool Evaluator::evaluate(Ball& probability, const Ball& x, slong prec, Ball* den
   }
   const double allowance = work_budget_ - work_ - pfaffian;
   const bool summed =
-      density ? distribution_.evaluate_with_density(probability, *density, x, prec, allowance)
-              : distribution_.evaluate(probability, x, prec, allowance);
-  work_ += pfaffian + distribution_.last_work();
+      density ? distribution().evaluate_with_density(probability, *density, x, prec, allowance)
+              : distribution().evaluate(probability, x, prec, allowance);
+  work_ += pfaffian + distribution().last_work();
   if (!summed || stopped()) {
     work_ = work_budget_ + 1.0;
     return false;
@@ -242,7 +253,7 @@ bool Evaluator::evaluate(Ball& probability, const Ball& x, slong prec, Ball* den
 // too low.  The loss is read from the Pfaffian's pivots (pfaffian.h), from a
 // wide ball too; points outside (0, 1) need no Pfaffian and say nothing of it.
 void Evaluator::follow_loss() {
-  const auto lost = distribution_.last_lost_bits();
+  const auto lost = last_lost_bits();
   if (!lost) return;
   loss_read_ = true;
   base_prec_ = std::clamp(whole_limbs(*lost + kTargetBits), kLimbBits, maximum_prec_);
@@ -271,7 +282,7 @@ slong Evaluator::next_precision(const Ball& probability, slong prec) {
   if (correct < kTargetBits / 2) {
     // Wide ball: the cancellation was underestimated.  Make up for what was
     // lost, as the pivots tell it, or where they do not, by at least doubling.
-    const auto read = distribution_.last_lost_bits();
+    const auto read = last_lost_bits();
     const slong lost = read ? *read : prec - std::max<slong>(correct, 0);
     const slong unknown = !read && correct <= 0 ? prec : 0;
     next = whole_limbs(std::max(prec + kMinimumStep, lost + kTargetBits + unknown));
@@ -316,7 +327,7 @@ Comparison Evaluator::compare(const Ball& x, const Ball& level, bool lower_first
     if (arb_lt(p, level) || arb_gt(p, level)) return true;
     if (!bound_tried) {
       bound_tried = true;
-      below_bound = distribution_.lower_tail_bound(bound, x) && arb_lt(bound, level);
+      below_bound = distribution().lower_tail_bound(bound, x) && arb_lt(bound, level);
     }
     return below_bound;
   };
@@ -335,7 +346,7 @@ Comparison Evaluator::compare(const Ball& x, const Ball& level, bool lower_first
 }
 
 Comparison Evaluator::compare_next_to_root(const Ball& x, const Ball& level) {
-  const auto lost = distribution_.last_lost_bits();
+  const auto lost = last_lost_bits();
   const bool lower_settles = !lost || base_prec_ - kLimbBits - *lost >= kNextToRootBits;
   return compare(x, level, lower_settles);
 }
@@ -397,8 +408,8 @@ bool Evaluator::enclose_density(Ball& density, const Ball& x, slong accuracy_bit
   expect_point(x);
   for (slong prec = base_prec_; prec != 0; prec = next_precision(density, prec)) {
     if (!charge(pfaffian_cost(bordered_order_cubed_, prec))) return false;
-    const bool summed = distribution_.evaluate_density(density, x, prec, work_budget_ - work_);
-    work_ += distribution_.last_work();
+    const bool summed = distribution().evaluate_density(density, x, prec, work_budget_ - work_);
+    work_ += distribution().last_work();
     if (!summed) {
       work_ = work_budget_ + 1.0;
       return false;

@@ -124,7 +124,7 @@ class Evaluator {
   // An enclosure of an upper bound of P(x) that holds far below the bulk (see
   // distribution.h); false where it does not apply.
   bool lower_tail_bound(Ball& bound, const Ball& x) {
-    return distribution_.lower_tail_bound(bound, x);
+    return distribution().lower_tail_bound(bound, x);
   }
 
   // Whether the work budget is spent.
@@ -149,6 +149,8 @@ class Evaluator {
   void resolve_bits_below_one(double log_alpha);
   bool enclose(Ball& probability, const Ball& x, slong accuracy_bits, Ball* density);
   Comparison compare(const Ball& x, const Ball& level, bool lower_first);
+  LargestRootDistribution& distribution();
+  std::optional<slong> last_lost_bits() const;
   Comparison fast_compare(const Ball& x, const Ball& level);
   bool fast_evaluate(Ball& probability, double x);
   bool fast_enclose_with_density(Ball& probability, Ball& density, const Ball& x,
@@ -164,7 +166,9 @@ class Evaluator {
   slong next_tail_precision(const Ball& probability, const Ball& result, slong prec);
 
   Parameters parameters_;
-  LargestRootDistribution distribution_;
+  // Made at the first Arb evaluation: questions the double-double evaluator
+  // settles need none of its ladders.
+  std::optional<LargestRootDistribution> distribution_;
   std::optional<FastDistribution> fast_;
   bool fast_only_ = false;
   // The last point the fast evaluator took: a point above it is first tried
@@ -174,6 +178,7 @@ class Evaluator {
   double order_cubed_;
   double bordered_order_cubed_;
   slong base_prec_;
+  slong reserved_prec_;  // the first base precision, for the constants
   slong maximum_prec_;
   slong level_bits_ = 0;
   double work_ = 0.0;
