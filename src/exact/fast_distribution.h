@@ -1,22 +1,27 @@
 #pragma once
-// Certified P(largest root <= x) in double-double arithmetic, for the
-// questions that need few bits of a distribution with few roots.
+// Certified P(largest root <= x) and its density in double-double
+// arithmetic, for the questions that need few bits of a distribution with few
+// roots.
 //
 // SYNOPSIS
 //   FastDistribution fast(parameters);
-//   Ball probability;
+//   Ball probability, density;
 //   if (fast.evaluate(probability, x)) { ... }   // else ask the Arb evaluator
+//   if (fast.evaluate_with_density(probability, density, x)) { ... }
 //
 // DESCRIPTION
 // The formula of distribution.h, term for term: the incomplete beta ladders
 // of the basis t^i at or below x = 1/2 and of (1-t)^i above it, the skew
 // matrix of Chiani's recurrence and its Pfaffian by skew elimination, with
 // every integral scaled by the anchor of its ladder so that the matrix stays
-// in the double range; P = K B^s Pf(A / B^2) with B the scale.  Everything
-// that cancels (the series, the ladders, the matrix and the elimination) is
-// carried in double-double balls (double_double.h); what only scales the
-// result, K, the weight x^A (1-x)^B and the complete beta integrals, comes
-// from Arb at kScalePrecision bits and is joined to the Pfaffian in Arb.
+// in the double range; P = K B^s Pf(A / B^2) with B the scale, and the
+// density K B^s times the Pfaffian of that matrix bordered by the columns
+// f_i(x) / B and b_i / B (distribution.h).  Everything is carried in
+// double-double balls (double_double.h): the series, the ladders, the matrix
+// and the elimination; log K, the weight x^A (1-x)^B and the complete beta
+// integrals by the exponential, logarithm and log-gamma of
+// double_elementary.h, the product K B^s as a mantissa times a power of two.
+// Only the result becomes an Arb ball, exactly.
 //
 //  - Lower basis (x <= 1/2).  Anchors B_x(A, B) with A = m + s, B = n + 1 and
 //    B_x(2A, 2B), each by its direct series S = sum_k (A+B)_k / (A+1)_k x^k
@@ -26,7 +31,12 @@
 //  - Upper basis (x > 1/2).  B_x(A, B) = B(A, B) - x^A (1-x)^B R / B with
 //    A = m + 1, B = n + 1 and R the series in 1 - x (exact for x >= 1/2), and
 //    likewise for the doubled shapes; scaled by B(A, B), with
-//    omega = x^A (1-x)^B / B(A, B) and B(2A, 2B) / B(A, B)^2 from Arb.
+//    omega = x^A (1-x)^B / B(A, B) (a ball about 0 of radius 2^-900 where it
+//    lies below that) and B(2A, 2B) / B(A, B)^2.
+//  - log K by the sums of log-gammas of distribution.h, each in steps of 1/2
+//    as two chains of rising factorials joined by Legendre's duplication
+//    formula, the log-gammas of (j + 3)/2 as a rational and powers of
+//    sqrt(pi).
 //
 // ACCURACY (the error analysis the bounds rest on)
 //  - Series: each term t_(k+1) = t_k r_k with the ratio
@@ -49,9 +59,12 @@
 //  - Ladders, matrix and elimination: ball operations of double_double.h,
 //    each proven to contain the exact result; the elimination's pivots are
 //    balls that must exclude zero.
-//  - The scale: Arb balls at kScalePrecision bits, and the Pfaffian's ball
-//    converted exactly.
-// The result is a ball that contains P(x) for the double x.
+//  - The scale: the balls of double_elementary.h (exp, log, log-gamma, each
+//    with its error analysis there), and the Pfaffian's mantissa and power of
+//    two converted exactly into an Arb ball.
+// The result is a ball that contains P(x) (and the density) for the double x;
+// measured against Arb over s <= 10 and n up to 10^4 at critical points, it
+// carries some 87 / 71 / 41 correct bits (median) at s = 2 / 5 / 10.
 //
 // ERROR MESSAGES (the fall-backs: `evaluate` returns false, and the caller
 // asks the Arb evaluator)
