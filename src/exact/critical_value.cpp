@@ -359,9 +359,12 @@ std::optional<double> refine(SearchFunction& g, Bracket bracket, double x_tolera
   return point_of_logit(z.b);
 }
 
+// `accuracy_bits` of P for the search function; 0: those of the decimal
+// result where there is a tolerance, else those of the double.
 std::optional<double> estimate(Evaluator& evaluator, const Level& level, double x_tolerance,
-                               const std::optional<SearchStart>& start) {
-  SearchFunction g(evaluator, level, x_tolerance > 0.0 ? kDecimalSearchBits : kSearchBits);
+                               const std::optional<SearchStart>& start, slong accuracy_bits = 0) {
+  if (accuracy_bits == 0) accuracy_bits = x_tolerance > 0.0 ? kDecimalSearchBits : kSearchBits;
+  SearchFunction g(evaluator, level, accuracy_bits);
   const auto bracket = find_bracket(g, start);
   if (!bracket) return std::nullopt;
   return refine(g, *bracket, x_tolerance);
@@ -602,13 +605,21 @@ CellSearch proven_cell(Evaluator& evaluator, const Ball& level, double guess, in
   return {CellSearch::Outcome::kTooFar};
 }
 
+// Whether a guess of a value counts its cells in 64 bits at these decimals:
+// a guess far above the value (a rough start at many decimals) does not, and
+// is left to the estimates, which come close.
+bool fits_the_cells(double guess, int decimals) {
+  return guess * std::pow(10.0, decimals) < 0x1p62;
+}
+
 // The decimal cell proven from the certified estimate started at `start` (none:
 // from t = 0).
 CellSearch cell_from_estimate(Evaluator& evaluator, const Level& level, int decimals,
-                              const std::optional<SearchStart>& start) {
-  const auto guess =
-      estimate(evaluator, level, kDecimalSearchTolerance * std::pow(10.0, -decimals), start);
-  if (!guess) return {CellSearch::Outcome::kDeclined};
+                              const std::optional<SearchStart>& start,
+                              slong accuracy_bits = kDecimalSearchBits) {
+  const auto guess = estimate(evaluator, level, kDecimalSearchTolerance * std::pow(10.0, -decimals),
+                              start, accuracy_bits);
+  if (!guess || !fits_the_cells(*guess, decimals)) return {CellSearch::Outcome::kDeclined};
   return proven_cell(evaluator, level.value, *guess, decimals);
 }
 
@@ -676,31 +687,40 @@ int length_of(std::int64_t k) {
 // finer than those of the five decimals.
 constexpr double kSignificantNewtonCells = kMaximumCellMoves / kNewtonCellFraction;
 
+// The correct bits of P the estimate of a cell of `digits` significant
+// digits asks for: the five decimals' 32 up to six digits, some 4 more for
+// each digit beyond (a cell is 10^-digits of the value, and P moves some
+// times faster than x), up to those of the double result.
+slong significant_search_bits(int digits) {
+  return std::clamp<slong>(4 * static_cast<slong>(digits) + 8, kDecimalSearchBits, kSearchBits);
+}
+
 // The cell of `decimals` decimals proven from the start: from its point where
 // it is close, else from Newton's estimate; Brent's estimate from the start,
 // then from t = 0, where those do not reach the cell.  Unlike the fixed
 // decimals of a table, the cells of significant digits may be far finer than
 // a close start's error (a value of 1e-6 to six digits), so a close start that
 // misses is followed by the estimate from itself, not from t = 0.
-CellSearch significant_cell(Evaluator& evaluator, const Level& level, int decimals,
+CellSearch significant_cell(Evaluator& evaluator, const Level& level, int decimals, int digits,
                             const std::optional<SearchStart>& start) {
+  const slong bits = significant_search_bits(digits);
   CellSearch cell{CellSearch::Outcome::kTooFar};
-  if (start && start->close) {
+  if (start && start->close && fits_the_cells(start->x, decimals)) {
     cell = proven_cell(evaluator, level.value, start->x, decimals);
-  } else if (start) {
+  } else if (start && !start->close) {
     const double tolerance = kSignificantNewtonCells * std::pow(10.0, -decimals);
-    const auto guess = newton_estimate(evaluator, level, tolerance, kDecimalSearchBits, *start);
-    if (guess) {
+    const auto guess = newton_estimate(evaluator, level, tolerance, bits, *start);
+    if (guess && fits_the_cells(*guess, decimals)) {
       cell = proven_cell(evaluator, level.value, *guess, decimals);
     } else if (evaluator.exhausted()) {
       return {CellSearch::Outcome::kDeclined};
     }
   }
   if (cell.outcome == CellSearch::Outcome::kTooFar && start) {
-    cell = cell_from_estimate(evaluator, level, decimals, start);
+    cell = cell_from_estimate(evaluator, level, decimals, start, bits);
   }
   if (cell.outcome == CellSearch::Outcome::kTooFar) {
-    cell = cell_from_estimate(evaluator, level, decimals, std::nullopt);
+    cell = cell_from_estimate(evaluator, level, decimals, std::nullopt, bits);
   }
   return cell;
 }
@@ -826,7 +846,7 @@ std::optional<QuantileEnclosure> significant_quantile(const Parameters& paramete
   int decimals = decimals_for(start && start->x > 0.0 ? start->x : 0.5, digits);
   for (int move = 0; move <= kMaximumDecadeMoves; ++move) {
     if (decimals > kMostSignificantDecimals) return std::nullopt;
-    const CellSearch cell = significant_cell(evaluator, level, decimals, start);
+    const CellSearch cell = significant_cell(evaluator, level, decimals, digits, start);
     if (cell.outcome != CellSearch::Outcome::kProven) return std::nullopt;
     // k from 10^(digits-1) to 10^digits has `digits` significant digits (10^digits
     // is the first value of the next decade, its cell within that one's).

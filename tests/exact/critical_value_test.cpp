@@ -250,6 +250,34 @@ TEST(ExactSignificantValue, RoundsTheClosedFormsInTheirDecades) {
   }
 }
 
+// Many digits: the search that chooses the cell needs about as many bits of
+// P as the digits ask for.  These roots lie within a few ulps of the end of
+// their 15-digit cell (0.16839598917181425, the end ...8145), where a search
+// to the five decimals' accuracy stops cells away.  The digits agree with
+// the double nearest the root, proven by another route (its midpoints).
+TEST(ExactSignificantValue, FindsTheCellOfFifteenDigits) {
+  struct Case {
+    Parameters parameters;
+    double alpha;
+  };
+  const Case cases[] = {{{5, 5.0, 100.0}, 0.1}, {{5, 1.0, 20.0}, 0.05}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(label(c.parameters, c.alpha));
+    const auto nearest = critical_value(c.parameters, c.alpha);
+    ASSERT_TRUE(nearest);
+    Ball alpha;
+    arb_set_d(alpha, c.alpha);
+    for (int digits : {12, 14, 15}) {
+      const auto result = significant_quantile(c.parameters, alpha, Tail::kUpper, digits);
+      ASSERT_TRUE(result) << digits;
+      char expected[32], text[32];
+      std::snprintf(expected, sizeof expected, "%.*g", digits, *nearest);
+      std::snprintf(text, sizeof text, "%.*g", digits, result->value);
+      EXPECT_STREQ(text, expected) << digits;
+    }
+  }
+}
+
 // Where the root lies so close to 1 (or the level so far in the tail) that the
 // answer is an end of the unit interval.
 TEST(ExactCriticalValue, HandlesRootsAtTheEndsOfTheRange) {
