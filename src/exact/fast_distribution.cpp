@@ -1,5 +1,6 @@
 #include "exact/fast_distribution.h"
 
+#include <cfenv>
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -376,6 +377,10 @@ void FastDistribution::prepare_upper_constants() {
 bool FastDistribution::integrate(Scaled& scaled, double x) {
   last_work_ = 0.0;
   if (!(x >= kSmallestPoint && x <= 1.0 - kSmallestPoint)) return false;
+  // The error-free transformations and the bounds of double_double.h hold in
+  // round-to-nearest only: a calling program that set another rounding mode
+  // gets the Arb evaluation.
+  if (std::fegetround() != FE_TONEAREST) return false;
   const bool integrated = hardware_fma() ? fused_integrate(scaled, x)
                           : x > 0.5      ? upper_basis(scaled, x)
                                          : lower_basis(scaled, x);

@@ -75,7 +75,9 @@
 //  - a series longer than kMaximumSeriesTerms terms, or whose values leave
 //    [2^-900, 2^900];
 //  - a pivot that holds zero or an entry out of that range: the Pfaffian lost
-//    more bits than double-double carries.
+//    more bits than double-double carries;
+//  - a rounding mode other than round-to-nearest (std::fesetround by the
+//    calling program), under which the rounding bounds are not proven.
 // A ball too wide to answer the question is the caller's fall-back.
 
 #include <optional>

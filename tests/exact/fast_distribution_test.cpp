@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <random>
 
@@ -249,6 +250,22 @@ TEST(FastDistribution, FallsBackToTheArbEvaluation) {
     Evaluator reference_evaluator(p, arb_only);
     EXPECT_EQ(evaluator.compare(point, level), reference_evaluator.compare(point, level))
         << boundary.label;
+  }
+}
+
+// Under a directed rounding mode the error-free transformations are not
+// exact: the evaluator declines rather than give balls it cannot prove.
+TEST(FastDistribution, DeclinesUnderADirectedRoundingMode) {
+  FastDistribution fast(Parameters{3, 2.5, 40.0});
+  Ball probability, density;
+  ASSERT_TRUE(fast.evaluate(probability, 0.1));
+  for (const int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+    ASSERT_EQ(std::fesetround(mode), 0);
+    const bool evaluated = fast.evaluate(probability, 0.1);
+    const bool with_density = fast.evaluate_with_density(probability, density, 0.1);
+    std::fesetround(FE_TONEAREST);
+    EXPECT_FALSE(evaluated) << mode;
+    EXPECT_FALSE(with_density) << mode;
   }
 }
 
