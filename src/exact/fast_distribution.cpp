@@ -12,15 +12,14 @@
 namespace gcrcrit::exact {
 namespace {
 
-// Shapes are multiples of 2^-kShapeFractionBits below 2^kShapeMagnitudeBits,
-// so that every sum of shapes and small integers the formula forms is a
+// Shapes are multiples of 2^-10 below 2^30 in magnitude, so that every sum of shapes and small integers the formula forms is a
 // double (53 bits hold 10 + 40 and the few carries).
 constexpr int kShapeFractionBits = 10;
 constexpr double kShapeMagnitude = 0x1p30;
 constexpr double kSmallestPoint = 0x1p-40;
 constexpr long kMaximumSeriesTerms = 4096;
-// The series' rest is cut 2^-kCutBits below its sum: far below what the
-// Pfaffian can use of 106 bits.
+// The series' rest is cut 2^-115 below its sum: far below what the Pfaffian
+// can use of 106 bits.
 constexpr double kCutRatio = 0x1p-115;
 constexpr double kMargin = 0x1p-50;
 // The upper basis' omega of an exponent at or below -kNegligibleExponent is

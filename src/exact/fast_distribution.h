@@ -46,7 +46,7 @@
 //    within 12 u^2 and t_(k+1) within (1 + 12 u^2)(1 + 8 u^2) <= 1 + 21 u^2
 //    of t_k r_k: the computed t_k lies within (1 + 21 u^2)^k of the exact one.
 //    p + k and q + k are exact because the shapes are multiples of
-//    2^-kShapeFractionBits below 2^kShapeMagnitudeBits.  The positive terms
+//    2^-10 below 2^30.  The positive terms
 //    are summed one by one (4 u^2 each), so that the sum of N terms lies
 //    within (1 + 21 u^2)^N (1 + 4 u^2)^N - 1 <= 30 N u^2 of the exact
 //    partial sum (N u^2 < 2^-80).  The rest after N terms is at most
@@ -54,8 +54,8 @@
 //    tend monotonically to z (as in incomplete_beta.h).  t_N and rho are
 //    taken from their doubles with a relative margin 2^-50 (two roundings
 //    of rho, the 30 N u^2 of t_N), 1 - rho and the quotient rounded outwards
-//    by the same margin.  The series is cut once that rest lies 2^-kCutBits
-//    below the sum; its bound joins the radius.
+//    by the same margin.  The series is cut once that rest lies far
+//    below the sum (2^-115); its bound joins the radius.
 //  - Ladders, matrix and elimination: ball operations of double_double.h,
 //    each proven to contain the exact result; the elimination's pivots are
 //    balls that must exclude zero.
@@ -68,7 +68,7 @@
 //
 // ERROR MESSAGES (the fall-backs: `evaluate` returns false, and the caller
 // asks the Arb evaluator)
-//  - shapes that are not multiples of 2^-kShapeFractionBits, or s beyond
+//  - shapes that are not multiples of 2^-10 below 2^30, or s beyond
 //    kMaximumFastRoots (accepted() is false, nothing is tried);
 //  - x outside [2^-40, 1 - 2^-40], where the scaled integrals leave the
 //    double range;
