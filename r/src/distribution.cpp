@@ -13,10 +13,10 @@
 //   other points the evaluator finds invalid or declines are counted for the
 //   R wrappers' warnings.
 //
-//   Ctrl-C is looked for while the batch computes, through R_ToplevelExec so
-//   that R's jump never crosses the library's frames; an interrupt stops the
-//   batch (points in progress finish) and is raised again in R once the
-//   evaluator has returned.
+//   Ctrl-C is looked for after each point (and while a batch of many threads
+//   waits on one), through R_ToplevelExec so that R's jump never crosses the
+//   library's frames; an interrupt stops the batch (points in progress
+//   finish) and is raised again in R once the evaluator has returned.
 //
 // ERROR MESSAGES
 //   Points outside a parameter's domain, and levels outside [0, 1] (a log
@@ -98,22 +98,17 @@ void check_interrupt(void* /*unused*/) {
   R_CheckUserInterrupt();
 }
 
-// The batch's progress callback: false, to stop the batch, once Ctrl-C has
-// been pressed.  R is asked at every 64th point and whenever the batch waits
-// on a point, which keeps a batch of quick points from spending its time here.
+// Whether Ctrl-C has been pressed, asked of R after each point handed on and,
+// where the batch has threads of its own, whenever it waits on one.
 class Interrupts {
  public:
-  bool carry_on(std::size_t done) {
-    if (done == last_ || done % 64 == 0) {
-      interrupted_ = interrupted_ || R_ToplevelExec(check_interrupt, nullptr) == FALSE;
-    }
-    last_ = done;
+  bool carry_on() {
+    interrupted_ = interrupted_ || R_ToplevelExec(check_interrupt, nullptr) == FALSE;
     return !interrupted_;
   }
   bool interrupted() const { return interrupted_; }
 
  private:
-  std::size_t last_ = SIZE_MAX;
   bool interrupted_ = false;
 };
 
@@ -171,16 +166,24 @@ Rcpp::List evaluate_law(std::string law_name, std::string fun, Rcpp::NumericVect
     points.parameters.push_back(batch_column(columns[k], length, count, storage[k]));
   }
 
-  std::vector<double> values(length);
-  std::vector<Status> statuses(length);
+  std::vector<double> values(length, R_NaN);
+  std::vector<Status> statuses(length, Status::kCancelled);
   Interrupts interrupts;
   gcrcrit::Options options;
   options.threads = gcrcrit_r::batch_thread_count();
-  options.progress = [&interrupts](std::size_t done, std::size_t) {
-    return interrupts.carry_on(done);
-  };
+  // One thread computes on the calling thread, between the points handed on,
+  // with the Arb caches that earlier calls warmed; a progress callback would
+  // move it to a thread of its own at every call.
+  if (options.threads > 1) {
+    options.progress = [&interrupts](std::size_t, std::size_t) { return interrupts.carry_on(); };
+  }
   const gcrcrit::Question question{function_named(fun), lower_tail, log};
-  gcrcrit::evaluate_into(law, question, points, options, {.values = values, .statuses = statuses});
+  gcrcrit::evaluate(law, question, points, options,
+                    [&](std::size_t i, const gcrcrit::PointResult& point) {
+                      values[i] = point.value.value;
+                      statuses[i] = point.value.status;
+                      return interrupts.carry_on();
+                    });
   if (interrupts.interrupted()) throw Rcpp::internal::InterruptedException();
   return in_r_form(columns, values, statuses);
 }

@@ -23,13 +23,19 @@ test_that("evaluations shared among threads give the same bits", {
 test_that("an interrupt stops a long vector and leaves the package usable", {
   # Each of these points needs the engine, some 2e4 in all: a call that went
   # on to its end would return instead of being interrupted.
+  # One thread looks between points, more threads also while they wait.
   x <- seq(0.01, 0.99, length.out = 20000)
-  result <- tryCatch({
-    tools::pskill(Sys.getpid(), tools::SIGINT)
-    proy(x, 30, 0, 30)
-    "finished"
-  }, interrupt = function(condition) "interrupted")
-  expect_identical(result, "interrupted")
+  old <- roy_threads()
+  on.exit(roy_threads(old))
+  for (threads in c(1, 2)) {
+    roy_threads(threads)
+    result <- tryCatch({
+      tools::pskill(Sys.getpid(), tools::SIGINT)
+      proy(x, 30, 0, 30)
+      "finished"
+    }, interrupt = function(condition) "interrupted")
+    expect_identical(result, "interrupted", label = paste(threads, "threads"))
+  }
   expect_identical(proy(0.5, 3, 1, 2), proy(0.5, 3, 1, 2))
   expect_false(is.nan(proy(0.5, 3, 1, 2)))
 })
