@@ -131,11 +131,14 @@ std::vector<double> scaled(const std::vector<double>& matrix, const std::vector<
 TEST(RoyTest, DoesNotDependOnTheScaleOfTheResponses) {
   const RoyTest unscaled = roy_test({4, kIrisHypothesis, kIrisError}, 2, 147);
   // every response by 1e-100 or 1e100 (the matrices by 1e-200 and 1e200), and
-  // each response on its own scale, entries from 1e-200 to 1e200
-  const std::vector<std::vector<double>> scale_sets = {
-      {1e-100, 1e-100, 1e-100, 1e-100}, {1e100, 1e100, 1e100, 1e100}, {1e100, 1, 1e-100, 3}};
+  // each response on its own scale, entries from 1e-200 to 1e200 and from
+  // 1e-300 to 1e300
+  const std::vector<std::vector<double>> scale_sets = {{1e-100, 1e-100, 1e-100, 1e-100},
+                                                       {1e100, 1e100, 1e100, 1e100},
+                                                       {1e100, 1, 1e-100, 3},
+                                                       {1e150, 1, 1e-150, 3}};
   for (const auto& scales : scale_sets) {
-    SCOPED_TRACE(scales[0]);
+    SCOPED_TRACE(testing::Message() << "scales " << scales[0] << ", " << scales[2]);
     const auto hypothesis = scaled(kIrisHypothesis, scales);
     const auto error = scaled(kIrisError, scales);
     const RoyTest test = roy_test({4, hypothesis, error}, 2, 147);
