@@ -16,7 +16,7 @@
 //   function that certifies one point.  laws() lists the laws of the
 //   library, so that an interface can build its options, classes or
 //   functions from their descriptions; largest_root_law() is the largest
-//   root of largest_root.h.
+//   root of largest_root.h, beta_law() the beta distribution.
 //
 //   A question takes the forms of R's d/p/q functions: the density (or its
 //   logarithm), the probability of the lower tail P(X <= x) or of the upper
@@ -191,6 +191,44 @@ const Law* find_law(std::string_view name);
 // Roy's largest root theta_1 for (s, m, n), with the forms "design" (p, q, e)
 // and "cca" (p, q, observations) of LargestRoot::from_design and from_cca.
 const Law& largest_root_law();
+
+// The beta law Beta(a, b), "beta" in laws().
+//
+// SYNOPSIS
+//   const double a[] = {2}, b[] = {3}, level[] = {0.05};
+//   gcrcrit::Question upper{gcrcrit::Function::kQuantile, false, false};
+//   double x[1];
+//   gcrcrit::evaluate_into(gcrcrit::beta_law(), upper, {"", {a, b}, level}, {}, {.values = x});
+//
+// DESCRIPTION
+//   Density x^(a-1) (1-x)^(b-1) / B(a, b) on (0, 1), for real a > 0 and
+//   b > 0.  It is the largest root's law for one root: theta_1 for s = 1 is
+//   Beta(m + 1, n + 1).  Each tail is an incomplete beta integral of its own
+//   (the upper tail I_(1-x)(b, a) at the exact complement), so that a tiny
+//   upper tail keeps its digits; B(a, b) from log-gammas.  Arb ball
+//   arithmetic at a working precision doubled until the value is proven.
+//
+// ACCURACY
+//   Every value is certified: its enclosure is proven to hold the true value.
+//    - probabilities and the density: relative width of the enclosure below
+//      1e-15 for values of at least 1e-300; far below the double range their
+//      logarithms give the relative information;
+//    - the logarithms of probabilities: relative width below 1e-15, also next
+//      to 0 (a tail above 1/2 is log1p of minus the other); the log density:
+//      width below 1e-15 max(1, |value|);
+//    - quantiles of levels and of log levels, of either tail: `value` is the
+//      double nearest the true quantile, proven by comparisons of the tail at
+//      the midpoints between doubles, and the enclosure is the pair of
+//      doubles next to it.  The digits option asks nothing less: a full
+//      double holds every number of digits.
+//
+// ERRORS
+//   a or b at or below 0, or not finite: the point is invalid, its message
+//   names the shape and its value ("a must be a finite number above 0, not
+//   0").  Shapes above 1e15 are valid but declined (Status::kBeyondDomain);
+//   a value that its counted work budget or the precision cap (4096 bits)
+//   does not prove is declined with Status::kBudgetSpent, never guessed.
+const Law& beta_law();
 
 // The points of a batch: one column for each parameter of the chosen form
 // (the law's own when `form` is empty), and the arguments (x, or the levels

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "gcrcrit/evaluator.h"
+#include "library/beta.h"
 #include "library/edges.h"
 
 namespace gcrcrit {
@@ -19,6 +20,8 @@ namespace {
 // The shapes m and n: finite real numbers above -1.
 constexpr Domain kCount{.integer = true, .lower = 1.0, .lower_closed = true};
 constexpr Domain kShape{.lower = -1.0};
+// The shapes of the beta law: finite real numbers above 0.
+constexpr Domain kPositive{.lower = 0.0};
 
 // The exact value of a double in decimal: every double is a finite decimal,
 // of at most 767 significant digits.
@@ -94,7 +97,28 @@ Law make_largest_root() {
   return law;
 }
 
+Law make_beta() {
+  Law law;
+  law.name = "beta";
+  law.meaning = "the beta distribution Beta(a, b), density x^(a-1) (1-x)^(b-1) / B(a, b)";
+  law.parameters = {
+      {"a", "the first shape, the power of x", kPositive, std::nullopt},
+      {"b", "the second shape, the power of 1 - x", kPositive, std::nullopt},
+  };
+  law.support_lower = 0.0;
+  law.support_upper = 1.0;
+  law.quantities = {
+      .density = true, .probability = true, .quantile = true, .quantile_of_log = true};
+  law.engine = library::beta_engine;
+  return law;
+}
+
 }  // namespace
+
+const Law& beta_law() {
+  static const Law law = make_beta();
+  return law;
+}
 
 const Law& largest_root_law() {
   static const Law law = make_largest_root();
@@ -102,7 +126,7 @@ const Law& largest_root_law() {
 }
 
 std::span<const Law* const> laws() {
-  static const std::array<const Law*, 1> all = {&largest_root_law()};
+  static const std::array<const Law*, 2> all = {&largest_root_law(), &beta_law()};
   return all;
 }
 

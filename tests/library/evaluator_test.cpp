@@ -4,10 +4,8 @@
 
 #include "gcrcrit/evaluator.h"
 
-#include <arb_hypgeom.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -18,10 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "exact/ball.h"
 #include "exact/cancellation.h"
 #include "exact/pfaffian.h"
-#include "exact/precision.h"
 #include "library/ordered_pool.h"
 
 namespace gcrcrit {
@@ -480,76 +476,9 @@ TEST(OrderedPool, RethrowsAnExceptionOfAPointInItsTurn) {
   EXPECT_EQ(handed_on, (std::vector<std::size_t>{0, 1, 2}));
 }
 
-// A test-only law, Beta(a, b) on (0, 1), certified from Arb's regularised
-// incomplete beta function.
-Certified from_ball(const exact::Ball& ball) {
-  const double lower = exact::double_bound(ball, false);
-  const double upper = exact::double_bound(ball, true);
-  const double middle = arf_get_d(arb_midref(ball.get()), ARF_RND_NEAR);
-  return {std::clamp(middle, lower, upper), lower, upper, Status::kCertified};
-}
-
-void beta_at(exact::Ball& result, const EngineRequest& request, slong prec) {
-  exact::Ball a, b, x;
-  arb_set_d(a, request.parameters[0]);
-  arb_set_d(b, request.parameters[1]);
-  arb_set_d(x, request.argument);
-  if (request.question.function == Function::kDensity) {
-    // x^(a-1) (1-x)^(b-1) / B(a, b), by its logarithm.
-    exact::Ball term, sum;
-    arb_log(term, x, prec);
-    arb_sub_ui(a, a, 1, prec);
-    arb_mul(sum, term, a, prec);
-    arb_neg(term, x);
-    arb_log1p(term, term, prec);
-    arb_sub_ui(a, b, 1, prec);
-    arb_addmul(sum, term, a, prec);
-    arb_set_d(a, request.parameters[0]);
-    arb_hypgeom_lgamma(term, a, prec);
-    arb_sub(sum, sum, term, prec);
-    arb_hypgeom_lgamma(term, b, prec);
-    arb_sub(sum, sum, term, prec);
-    arb_add(term, a, b, prec);
-    arb_hypgeom_lgamma(term, term, prec);
-    arb_add(result, sum, term, prec);
-    if (!request.question.log) arb_exp(result, result, prec);
-    return;
-  }
-  if (request.question.lower_tail) {
-    arb_hypgeom_beta_lower(result, a, b, x, 1, prec);
-  } else {
-    arb_sub_si(x, x, 1, prec);
-    arb_neg(x, x);
-    arb_hypgeom_beta_lower(result, b, a, x, 1, prec);
-  }
-  if (request.question.log) arb_log(result, result, prec);
-}
-
-Certified beta_engine(const EngineRequest& request) {
-  for (slong prec = 64; prec <= 4096; prec *= 2) {
-    exact::Ball result;
-    beta_at(result, request, prec);
-    if (arb_rel_accuracy_bits(result) >= 60) return from_ball(result);
-  }
-  return {kNaN, kNaN, kNaN, Status::kBudgetSpent};
-}
-
-Law beta_law() {
-  constexpr Domain kPositive{.lower = 0.0};
-  Law law;
-  law.name = "beta";
-  law.meaning = "the beta distribution";
-  law.parameters = {{"a", "the first shape", kPositive, std::nullopt},
-                    {"b", "the second shape", kPositive, std::nullopt}};
-  law.support_lower = 0.0;
-  law.support_upper = 1.0;
-  law.quantities = {.density = true, .probability = true};
-  law.engine = beta_engine;
-  return law;
-}
-
 TEST(Evaluator, ASecondLawFromItsDescriptionAlone) {
-  const Law beta = beta_law();
+  ASSERT_NE(find_law("beta"), nullptr);
+  const Law& beta = *find_law("beta");
   // Beta(2, 2): P(X <= x) = x^2 (3 - 2x), density 6 x (1 - x); at x = 1/4
   // the values are exact doubles.
   const double a[] = {2}, b[] = {2, 2, 0}, x[] = {0.25, 0.25, 0.25};
@@ -578,15 +507,21 @@ TEST(Evaluator, ASecondLawFromItsDescriptionAlone) {
   const double one[] = {2};
   const double outside[] = {1.5};
   EXPECT_EQ(evaluate_all(beta, kCdf, {"", {one, one}, outside}).at(0).value.value, 1.0);
-  EXPECT_EQ(evaluate_all(beta, {Function::kQuantile, true, false}, {"", {one, one}, x})
-                .at(0)
-                .value.status,
-            Status::kUnsupported);
+  // A question that the law's description leaves out is not asked of its engine.
+  Law without_quantiles = beta;
+  without_quantiles.quantities.quantile = false;
+  EXPECT_EQ(
+      evaluate_all(without_quantiles, {Function::kQuantile, true, false}, {"", {one, one}, x})
+          .at(0)
+          .value.status,
+      Status::kUnsupported);
 }
 
 TEST(Laws, DescriptionsCanBeReadAtRunTime) {
   ASSERT_EQ(find_law("largest_root"), &largest_root_law());
   EXPECT_EQ(find_law("wishart"), nullptr);
+  ASSERT_EQ(laws().size(), 2U);
+  EXPECT_EQ(laws()[1]->name, "beta");
   ASSERT_FALSE(laws().empty());
   const Law& law = *laws()[0];
   ASSERT_EQ(law.parameters.size(), 3U);
