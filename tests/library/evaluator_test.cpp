@@ -520,8 +520,7 @@ TEST(Evaluator, ASecondLawFromItsDescriptionAlone) {
 TEST(Laws, DescriptionsCanBeReadAtRunTime) {
   ASSERT_EQ(find_law("largest_root"), &largest_root_law());
   EXPECT_EQ(find_law("wishart"), nullptr);
-  ASSERT_EQ(laws().size(), 2U);
-  EXPECT_EQ(laws()[1]->name, "beta");
+  EXPECT_EQ(find_law("beta"), &beta_law());
   ASSERT_FALSE(laws().empty());
   const Law& law = *laws()[0];
   ASSERT_EQ(law.parameters.size(), 3U);
