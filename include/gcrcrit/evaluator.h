@@ -66,12 +66,17 @@
 //   batches at once.  With one thread and no progress callback (or where
 //   the system grants none) the points are computed on the calling thread,
 //   which keeps its Arb caches as after calls of largest_root.h
-//   (release_thread_caches); the batch's own threads release theirs.
+//   (release_thread_caches); the batch's own threads release theirs.  So are
+//   the points of a batch of at most 8, each quick for the law's engine (Law::quick:
+//   for the largest root, s up to 4 with m and n up to 100) or settled
+//   without it, whatever the threads and the callback: a thread would cost
+//   more than such points.
 //
 // PROGRESS AND CANCELLING
 //   Options::progress, when given, is called on the calling thread with the
 //   points handed on so far and the total: after each point, and every
-//   Options::progress_interval while the batch waits for one.  When it
+//   Options::progress_interval while the batch waits for one (a quick batch
+//   computed on the calling thread: after each point alone).  When it
 //   returns false, or the sink does, or Options::cancellation is cancelled
 //   (noticed at the same moments), the batch stops: no point after those
 //   handed on is handed on, and the evaluations in progress stop within one
@@ -179,6 +184,9 @@ struct Law {
   std::string_view argument = "x";
   Quantities quantities;
   Engine engine;
+  // Whether the engine answers every question at these parameters (in their
+  // domains) in well under a millisecond; none for a law without such points.
+  bool (*quick)(std::span<const double> parameters) = nullptr;
 
   // The form of that name, or nullptr; the empty name is none.
   const ParameterForm* form(std::string_view form_name) const;

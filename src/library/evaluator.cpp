@@ -23,6 +23,8 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// The most points of a quick batch, computed on the calling thread.
+constexpr std::size_t kQuickBatch = 8;
 // Beyond 2^53 not every integer is a double: a double there may stand for
 // another integer than the caller's.
 constexpr double kLargestInteger = 9007199254740992.0;
@@ -155,6 +157,18 @@ class Batch {
     return std::nullopt;
   }
 
+  // Whether the batch is small and each of its points settled without the
+  // engine, invalid, or quick for it (Law::quick).
+  bool quick() const {
+    if (size_ > kQuickBatch || law_.quick == nullptr) return false;
+    std::vector<double> parameters;
+    for (std::size_t i = 0; i < size_; ++i) {
+      if (invalid_at(i, parameters) || std::holds_alternative<Certified>(settled(i))) continue;
+      if (!law_.quick(parameters)) return false;
+    }
+    return true;
+  }
+
   PointResult point(std::size_t i) const {
     std::vector<double> parameters;
     if (auto message = invalid_at(i, parameters)) return invalid(std::move(*message));
@@ -284,8 +298,11 @@ Summary evaluate(const Law& law, const Question& question, const Points& points,
   Summary summary;
   summary.size = batch.size();
   summary.by_status.assign(kStatusCount, 0);
-  const int threads = options.threads > 0 ? options.threads : available_cpus();
-  const bool caller_watches = options.progress || options.cancellation != nullptr;
+  // A few quick points cost less than a thread would: the calling thread
+  // computes them, and the callback is asked between them.
+  const bool on_caller = batch.quick();
+  const int threads = on_caller ? 1 : options.threads > 0 ? options.threads : available_cpus();
+  const bool caller_watches = !on_caller && (options.progress || options.cancellation != nullptr);
   const library::OrderedRun run{
       batch.size(), threads, caller_watches, options.progress_interval, 0, options.cancellation};
   const auto compute = [&batch](std::size_t i) { return batch.point(i); };

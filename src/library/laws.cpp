@@ -47,6 +47,17 @@ Certified largest_root_engine(const EngineRequest& request) {
   return root.certified(quantity, request.argument);
 }
 
+// Up to 4 roots with m and n up to 100, every value, a quantile's search
+// included, costs at most some 0.3 ms; larger shapes cost milliseconds (a
+// tail at m = n = 1e4, 1 ms; at 1e6, 80 ms).
+constexpr double kQuickRoots = 4.0;
+constexpr double kQuickShape = 100.0;
+
+bool largest_root_quick(std::span<const double> parameters) {
+  return parameters[0] <= kQuickRoots && parameters[1] <= kQuickShape &&
+         parameters[2] <= kQuickShape;
+}
+
 void to_parameters(const LargestRoot& root, std::span<double> law) {
   law[0] = root.s();
   law[1] = root.m();
@@ -94,6 +105,7 @@ Law make_largest_root() {
   law.quantities = {
       .density = true, .probability = true, .quantile = true, .quantile_of_log = true};
   law.engine = largest_root_engine;
+  law.quick = largest_root_quick;
   return law;
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <latch>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -374,6 +375,64 @@ TEST(Evaluator, ACancellationStopsTheBatch) {
                                      [](std::size_t, const PointResult&) { return true; });
     cancel_on_start = nullptr;
     EXPECT_EQ(summary.delivered, 0U) << threads << " threads";
+  }
+}
+
+// A test-only law whose engine notes the threads that compute its points;
+// its points are quick below c = 1.
+std::mutex noted_lock;
+std::vector<std::thread::id> noted_threads;
+
+Certified note_thread(const EngineRequest& request) {
+  const std::lock_guard lock(noted_lock);
+  noted_threads.push_back(std::this_thread::get_id());
+  return {request.argument, request.argument, request.argument, Status::kCertified};
+}
+
+Law noting_law() {
+  Law law;
+  law.name = "noting";
+  law.parameters = {{"c", "a cost", {}, std::nullopt}};
+  law.support_lower = 0.0;
+  law.support_upper = 1.0;
+  law.quantities = {.probability = true};
+  law.engine = note_thread;
+  law.quick = [](std::span<const double> parameters) { return parameters[0] < 1.0; };
+  return law;
+}
+
+TEST(Evaluator, SmallBatchesOfQuickPointsStayOnTheCallingThread) {
+  const Law law = noting_law();
+  const std::vector<double> eight(8, 0.5), nine(9, 0.5);
+  const std::vector<double> settled = {0.5, 1.0, 2.0, 0.5};  // all but the first at an end
+  struct Case {
+    const char* what;
+    double cost;
+    const std::vector<double>& x;
+    std::size_t computed;
+    bool on_caller;
+  };
+  const Case cases[] = {
+      {"eight quick points", 0.0, eight, 8, true},
+      {"nine quick points", 0.0, nine, 9, false},
+      {"eight slow points", 2.0, eight, 8, false},
+      {"a slow point and points at the ends", 2.0, settled, 2, false},
+  };
+  for (const Case& c : cases) {
+    noted_threads.clear();
+    std::size_t polls = 0;
+    const double cost[] = {c.cost};
+    Options options{.threads = 4};
+    options.progress = [&polls](std::size_t, std::size_t) { return ++polls, true; };
+    const auto results = evaluate_all(law, kCdf, {"", {cost}, c.x}, options);
+    ASSERT_EQ(results.size(), c.x.size()) << c.what;
+    EXPECT_EQ(noted_threads.size(), c.computed) << c.what;
+    const bool on_caller = std::all_of(noted_threads.begin(), noted_threads.end(),
+                                       [](auto id) { return id == std::this_thread::get_id(); });
+    EXPECT_EQ(on_caller, c.on_caller) << c.what;
+    if (c.on_caller) {
+      EXPECT_EQ(polls, c.x.size()) << c.what;
+    }
   }
 }
 
