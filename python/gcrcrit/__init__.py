@@ -2,7 +2,8 @@
 
 `largest_root` is a frozen distribution in the style of `scipy.stats`: cdf,
 sf, logcdf, logsf, pdf, logpdf, ppf and isf on numpy arrays, each value
-proven by ball arithmetic.  `roy_test` runs Roy's largest-root test from the
+proven by ball arithmetic; `distribution` freezes any law of the library
+by its name and parameters.  `roy_test` runs Roy's largest-root test from the
 hypothesis and error matrices, and `roy_tests` adds exact p-values to every
 term of a statsmodels MANOVA.
 
@@ -21,6 +22,7 @@ from ._core import version as _library_version
 from ._distribution import (
     Certified,
     DeclinedWarning,
+    distribution,
     get_evaluation_threads,
     get_num_threads,
     largest_root,
@@ -35,6 +37,7 @@ __all__ = [
     "Certified",
     "DeclinedWarning",
     "RoyTest",
+    "distribution",
     "get_evaluation_threads",
     "get_num_threads",
     "lambda_from_theta",

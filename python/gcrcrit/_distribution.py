@@ -1,4 +1,4 @@
-"""The exact distribution of Roy's largest root as a frozen distribution."""
+"""The library's laws as frozen distributions, Roy's largest root among them."""
 
 import collections
 import operator
@@ -12,6 +12,7 @@ from . import _core
 __all__ = [
     "Certified",
     "DeclinedWarning",
+    "distribution",
     "get_evaluation_threads",
     "get_num_threads",
     "largest_root",
@@ -30,7 +31,29 @@ _INT64 = np.iinfo(np.int64)
 _REAL_KINDS = "biuf"
 
 _threads = None
-_MAX_THREADS = 1024
+_MAX_THREADS = _core.MAXIMUM_BATCH_THREADS
+
+# The library's laws, by name, as it describes them.
+_LAWS = {law["name"]: law for law in _core.laws()}
+
+# The methods of a frozen distribution as the library's questions: the
+# function, the lower tail (or the upper), and whether the probability, level
+# or density is a logarithm.
+_QUESTIONS = {
+    "cdf": (_core.Function.probability, True, False),
+    "sf": (_core.Function.probability, False, False),
+    "logcdf": (_core.Function.probability, True, True),
+    "logsf": (_core.Function.probability, False, True),
+    "pdf": (_core.Function.density, True, False),
+    "logpdf": (_core.Function.density, True, True),
+    "ppf": (_core.Function.quantile, True, False),
+    "isf": (_core.Function.quantile, False, False),
+}
+
+_CERTIFIED = int(_core.Status.certified)
+# An argument outside its domain (NaN, a level outside [0, 1]) is NaN without
+# a warning, as in scipy.stats.
+_INVALID = int(_core.Status.invalid)
 
 
 class DeclinedWarning(RuntimeWarning):
@@ -204,7 +227,7 @@ def _broadcast(names, *arrays):
 
 
 def _warn_declined(status):
-    declined = (status != _core.CERTIFIED) & (status != _core.OUTSIDE_DOMAIN)
+    declined = (status != _CERTIFIED) & (status != _INVALID)
     count = int(np.count_nonzero(declined))
     if count == 0:
         return
@@ -216,7 +239,269 @@ def _warn_declined(status):
     )
 
 
-class largest_root:
+def _law(name):
+    try:
+        return _LAWS[name]
+    except KeyError:
+        names = ", ".join(_LAWS)
+        raise ValueError(f"law must be one of {names}, got {name!r}") from None
+
+
+def _rebuild(name, parameters):
+    return distribution(name, **parameters)
+
+
+class distribution:
+    """A law of the library, frozen at its parameters.
+
+    The methods follow `scipy.stats` frozen distributions: they take scalars
+    or arrays of any shape, broadcast against the parameters, and return
+    floats or float arrays of the broadcast shape.  Every value is certified
+    by ball arithmetic; a value the engine cannot certify is NaN, with a
+    `DeclinedWarning`.  The parameters are those of the law's description in
+    the library, by their names there, and the library checks their domains.
+
+    Parameters
+    ----------
+    law : str
+        The name of a law of the library ("largest_root").
+    **parameters : float or array_like
+        Its parameters, each by its name; a parameter with a default may be
+        left out.
+
+    Raises
+    ------
+    ValueError
+        For a law the library does not have, a parameter outside its domain
+        (the message names it) or shapes that do not broadcast.
+    TypeError
+        For a parameter missing or unknown, or one that is not a real number.
+
+    Examples
+    --------
+    >>> import gcrcrit
+    >>> root = gcrcrit.distribution("largest_root", s=2, m=0, n=1)
+    >>> root.cdf(0.5)
+    0.34375
+    """
+
+    def __init__(self, law, /, **parameters):
+        description = _law(law)
+        names = [parameter["name"] for parameter in description["parameters"]]
+        unknown = sorted(set(parameters) - set(names))
+        if unknown:
+            raise TypeError(f"the {law} law has no parameter {unknown[0]!r}")
+        values = {}
+        for parameter in description["parameters"]:
+            name = parameter["name"]
+            if name in parameters:
+                values[name] = _real_array(parameters[name], name)
+            elif parameter["default"] is not None:
+                values[name] = np.asarray(parameter["default"])
+            else:
+                raise TypeError(f"the {law} law needs its parameter {name!r}")
+        self._freeze(law, values)
+
+    def _freeze(self, law, values):
+        """Holds `values`, the law's parameters by name, once the library has
+        validated them."""
+        self._description = _law(law)
+        _, _, flat = _broadcast(tuple(values), *values.values())
+        _core.validate(law, [column.astype(float) for column in flat])
+        self._values = values
+
+    def __getattr__(self, name):
+        values = self.__dict__.get("_values", {})
+        if name in values:
+            value = values[name]
+            return value[()] if value.ndim == 0 else value
+        raise AttributeError(f"{type(self).__name__!r} object has no attribute {name!r}")
+
+    @property
+    def law(self):
+        """The name of the law."""
+        return self._description["name"]
+
+    @property
+    def parameters(self):
+        """The parameters by name, as floats or arrays."""
+        return {name: getattr(self, name) for name in self._values}
+
+    def __repr__(self):
+        shown = ", ".join(f"{name}={_show(getattr(self, name))}" for name in self._values)
+        return f"distribution({self.law!r}, {shown})"
+
+    def __reduce__(self):
+        return (_rebuild, (self.law, dict(self._values)))
+
+    def support(self):
+        """The support of the distribution, its two ends."""
+        return tuple(self._description["support"])
+
+    def _evaluate(self, method, argument, name=None, with_bounds=False):
+        function, lower_tail, log = _QUESTIONS[method]
+        self._check_answers(method, function)
+        name = name or self._description["argument"]
+        x = _real_array(argument, name).astype(float)
+        names = (*self._values, name)
+        shape, _, flat = _broadcast(names, *self._values.values(), x)
+        *columns, status = _core.evaluate(
+            self.law, function, lower_tail, log, flat[:-1], flat[-1], get_num_threads(),
+            with_bounds=with_bounds,
+        )
+        _warn_declined(status)
+        columns = [column.reshape(shape)[()] for column in columns]
+        return Certified(*columns) if with_bounds else columns[0]
+
+    def _check_answers(self, method, function):
+        quantity = function.name
+        if not self._description["quantities"][quantity]:
+            raise NotImplementedError(f"the {self.law} law has no {quantity}, so no {method}")
+
+    def cdf(self, x):
+        """Cumulative distribution function, P(X <= x).
+
+        Parameters
+        ----------
+        x : array_like
+            Points; 0 at and below the support, 1 at and above it, NaN for NaN.
+
+        Returns
+        -------
+        float or ndarray
+        """
+        return self._evaluate("cdf", x)
+
+    def sf(self, x):
+        """Survival function, P(X > x): the p-value of an observed x.
+
+        Computed directly rather than as 1 - cdf, so that small upper tails
+        keep their digits.
+
+        Parameters
+        ----------
+        x : array_like
+
+        Returns
+        -------
+        float or ndarray
+        """
+        return self._evaluate("sf", x)
+
+    def logcdf(self, x):
+        """Logarithm of the cumulative distribution function.
+
+        Parameters
+        ----------
+        x : array_like
+            Points; -inf at and below the support.
+
+        Returns
+        -------
+        float or ndarray
+        """
+        return self._evaluate("logcdf", x)
+
+    def logsf(self, x):
+        """Logarithm of the survival function, for p-values below 1e-300.
+
+        Parameters
+        ----------
+        x : array_like
+            Points; -inf at and above the support.
+
+        Returns
+        -------
+        float or ndarray
+        """
+        return self._evaluate("logsf", x)
+
+    def pdf(self, x):
+        """Probability density function.
+
+        Parameters
+        ----------
+        x : array_like
+            Points; 0 outside the support.
+
+        Returns
+        -------
+        float or ndarray
+        """
+        return self._evaluate("pdf", x)
+
+    def logpdf(self, x):
+        """Logarithm of the probability density function.
+
+        Parameters
+        ----------
+        x : array_like
+            Points; -inf outside the support.
+
+        Returns
+        -------
+        float or ndarray
+        """
+        return self._evaluate("logpdf", x)
+
+    def ppf(self, q):
+        """Percent point function, the inverse of cdf.
+
+        Parameters
+        ----------
+        q : array_like
+            Lower-tail probabilities; ppf(0) and ppf(1) are the ends of the
+            support, NaN outside [0, 1].
+
+        Returns
+        -------
+        float or ndarray
+            The double nearest the true quantile.
+        """
+        return self._evaluate("ppf", q, "q")
+
+    def isf(self, q):
+        """Inverse survival function: the critical value at level q.
+
+        Found from the upper tail itself, so it is accurate for q down to
+        1e-300.
+
+        Parameters
+        ----------
+        q : array_like
+            Upper-tail probabilities (significance levels); isf(0) and isf(1)
+            are the upper and lower ends of the support, NaN outside [0, 1].
+
+        Returns
+        -------
+        float or ndarray
+            The double nearest the x with P(X > x) = q.
+        """
+        return self._evaluate("isf", q, "q")
+
+    def certified(self, quantity, x):
+        """A quantity with its proven enclosure.
+
+        Parameters
+        ----------
+        quantity : {'cdf', 'sf', 'logcdf', 'logsf', 'pdf', 'logpdf', 'ppf', 'isf'}
+            The method whose value to enclose.
+        x : array_like
+            Its argument.
+
+        Returns
+        -------
+        Certified
+            value, lower and upper, floats or arrays of the broadcast shape,
+            with lower <= true value <= upper.
+        """
+        if quantity not in _QUESTIONS:
+            names = ", ".join(_QUESTIONS)
+            raise ValueError(f"quantity must be one of {names}, got {quantity!r}")
+        return self._evaluate(quantity, x, with_bounds=True)
+
+
+class largest_root(distribution):
     """The exact distribution of Roy's largest root, frozen at (s, m, n).
 
     theta_1, the largest eigenvalue of (H + E)^-1 H, has s roots with
@@ -279,12 +564,8 @@ class largest_root:
     """
 
     def __init__(self, s, m, n):
-        s = _root_count(s)
-        m = _shape_parameter(m, "m")
-        n = _shape_parameter(n, "n")
-        _, count, flat = _broadcast("smn", s, m, n)
-        _core.validate(*flat, count)
-        self._s, self._m, self._n = s, m, n
+        self._freeze("largest_root", {"s": _root_count(s), "m": _shape_parameter(m, "m"),
+                                      "n": _shape_parameter(n, "n")})
 
     @classmethod
     def from_design(cls, p, q, e):
@@ -352,184 +633,11 @@ class largest_root:
             # The library calls the number of observations "observations".
             raise ValueError(str(error).replace("observations", "nobs")) from None
 
-    @property
-    def s(self):
-        """The number of roots."""
-        return self._s[()] if self._s.ndim == 0 else self._s
-
-    @property
-    def m(self):
-        """The first shape parameter."""
-        return self._m[()] if self._m.ndim == 0 else self._m
-
-    @property
-    def n(self):
-        """The second shape parameter."""
-        return self._n[()] if self._n.ndim == 0 else self._n
-
     def __repr__(self):
         return f"largest_root(s={_show(self.s)}, m={_show(self.m)}, n={_show(self.n)})"
 
     def __reduce__(self):
-        return (type(self), (self._s, self._m, self._n))
-
-    def support(self):
-        """The support of the distribution, (0.0, 1.0)."""
-        return 0.0, 1.0
-
-    def _evaluate(self, quantity, argument, name="x", with_bounds=False):
-        x = _real_array(argument, name).astype(float)
-        shape, count, flat = _broadcast(("s", "m", "n", name), self._s, self._m, self._n, x)
-        *columns, status = _core.evaluate(
-            quantity, *flat, count, get_num_threads(), with_bounds=with_bounds
-        )
-        _warn_declined(status)
-        columns = [column.reshape(shape)[()] for column in columns]
-        return Certified(*columns) if with_bounds else columns[0]
-
-    def cdf(self, x):
-        """Cumulative distribution function, P(theta_1 <= x).
-
-        Parameters
-        ----------
-        x : array_like
-            Points; 0 at and below 0, 1 at and above 1, NaN for NaN.
-
-        Returns
-        -------
-        float or ndarray
-        """
-        return self._evaluate(_core.Quantity.cdf, x)
-
-    def sf(self, x):
-        """Survival function, P(theta_1 > x): the p-value of an observed x.
-
-        Computed directly rather than as 1 - cdf, so that small upper tails
-        keep their digits.
-
-        Parameters
-        ----------
-        x : array_like
-
-        Returns
-        -------
-        float or ndarray
-        """
-        return self._evaluate(_core.Quantity.sf, x)
-
-    def logcdf(self, x):
-        """Logarithm of the cumulative distribution function.
-
-        Parameters
-        ----------
-        x : array_like
-            Points; -inf at and below 0.
-
-        Returns
-        -------
-        float or ndarray
-        """
-        return self._evaluate(_core.Quantity.logcdf, x)
-
-    def logsf(self, x):
-        """Logarithm of the survival function, for p-values below 1e-300.
-
-        Parameters
-        ----------
-        x : array_like
-            Points; -inf at and above 1.
-
-        Returns
-        -------
-        float or ndarray
-        """
-        return self._evaluate(_core.Quantity.logsf, x)
-
-    def pdf(self, x):
-        """Probability density function of theta_1.
-
-        Parameters
-        ----------
-        x : array_like
-            Points; 0 outside (0, 1).
-
-        Returns
-        -------
-        float or ndarray
-        """
-        return self._evaluate(_core.Quantity.pdf, x)
-
-    def logpdf(self, x):
-        """Logarithm of the probability density function.
-
-        Parameters
-        ----------
-        x : array_like
-            Points; -inf outside (0, 1).
-
-        Returns
-        -------
-        float or ndarray
-        """
-        return self._evaluate(_core.Quantity.logpdf, x)
-
-    def ppf(self, q):
-        """Percent point function, the inverse of cdf.
-
-        Parameters
-        ----------
-        q : array_like
-            Lower-tail probabilities; ppf(0) = 0, ppf(1) = 1, NaN outside
-            [0, 1].
-
-        Returns
-        -------
-        float or ndarray
-            The double nearest the true quantile.
-        """
-        return self._evaluate(_core.Quantity.ppf, q, "q")
-
-    def isf(self, q):
-        """Inverse survival function: the critical value at level q.
-
-        Found from the upper tail itself, so it is accurate for q down to
-        1e-300.
-
-        Parameters
-        ----------
-        q : array_like
-            Upper-tail probabilities (significance levels); isf(0) = 1,
-            isf(1) = 0, NaN outside [0, 1].
-
-        Returns
-        -------
-        float or ndarray
-            The double nearest the x with P(theta_1 > x) = q.
-        """
-        return self._evaluate(_core.Quantity.isf, q, "q")
-
-    def certified(self, quantity, x):
-        """A quantity with its proven enclosure.
-
-        Parameters
-        ----------
-        quantity : {'cdf', 'sf', 'logcdf', 'logsf', 'pdf', 'logpdf', 'ppf', 'isf'}
-            The method whose value to enclose.
-        x : array_like
-            Its argument.
-
-        Returns
-        -------
-        Certified
-            value, lower and upper, floats or arrays of the broadcast shape,
-            with lower <= true value <= upper.
-        """
-        try:
-            kernel_quantity = _core.Quantity.__members__[quantity]
-        except KeyError:
-            names = ", ".join(_core.Quantity.__members__)
-            raise ValueError(f"quantity must be one of {names}, got {quantity!r}") from None
-        return self._evaluate(kernel_quantity, x, with_bounds=True)
+        return (type(self), (self._values["s"], self._values["m"], self._values["n"]))
 
     def plot(self, alpha=0.05, observed=None, ax=None):
         """Draw the density with the critical value and its rejection region.

@@ -1,269 +1,197 @@
 // gcrcrit._core: the array kernels behind the Python package.
 //
 // DESCRIPTION
-//   evaluate() computes one quantity of the largest-root distribution for flat
-//   arrays of parameters (s, m, n) and arguments x, each of one element (the
-//   same for every point) or of `count` elements, as numpy broadcasting hands
-//   them over.  Every point goes through LargestRoot::certified, so a point the
-//   engine declines costs no exception: its status comes back beside a NaN.
-//   The GIL is released while the points are computed, and the points are
-//   shared out in blocks to worker threads, since the cost of one point ranges
-//   from microseconds (outside the support) to seconds (many roots).  Ctrl-C
-//   stops an array, or a single slow value, within a step of the evaluation
-//   in progress: KeyboardInterrupt, with a note of how many values were done.
+//   evaluate() asks the library's evaluator (gcrcrit/evaluator.h) one question
+//   of a law at flat arrays of parameters and arguments, each of one element
+//   (the same for every point) or of one a point, as numpy broadcasting hands
+//   them over, and returns the values (with their enclosures when asked) and
+//   the library's status of every point.  The GIL is released while the
+//   points compute, on the evaluator's threads.  Ctrl-C stops an array, or a
+//   single slow value, within a step of the evaluation in progress: the
+//   evaluator's progress callback, on the calling thread, takes the GIL to
+//   let Python run its signal handlers and stops the batch on an interrupt,
+//   which is raised as KeyboardInterrupt with a note of how many values were
+//   done.  laws() describes the library's laws for the classes of the
+//   package.
 //
 //   Memory exhausted in the engine, in the Arb and GMP layers too, raises
-//   MemoryError, from a worker thread too: the module gives those libraries
-//   the program's allocation hooks with a failure that throws std::bad_alloc
-//   (classic/runtime/allocation_failure.h), where their own would abort the
-//   interpreter; under a limit of the address space the C allocator's
-//   per-thread arenas are bounded, as in the program.
+//   MemoryError, from a batch's thread too: the library reports those
+//   failures as std::bad_alloc (gcrcrit/memory.h), where the C libraries'
+//   own allocators would abort the interpreter.
 //
 // ERROR MESSAGES
-//   Invalid parameters raise ValueError with the library's message, which names
-//   the parameter (std::invalid_argument becomes ValueError in pybind11).  An
-//   argument that is NaN, or a probability outside [0, 1], gives NaN with the
-//   status kOutsideDomain and no decline, as scipy.stats returns NaN there.
+//   Invalid parameters raise ValueError with the library's message, which
+//   names the parameter (std::invalid_argument becomes ValueError in
+//   pybind11).  An argument outside its domain (NaN, a level outside [0, 1])
+//   has the status kInvalid beside NaN, which the package returns as
+//   scipy.stats returns NaN there.
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <cmath>
-#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
-#include <exception>
-#include <functional>
 #include <limits>
-#include <mutex>
-#include <new>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include <gcrcrit/evaluator.h>
 #include <gcrcrit/largest_root.h>
-
-#include "classic/runtime/allocation_failure.h"
-#include "workers.h"
+#include <gcrcrit/memory.h>
 
 namespace py = pybind11;
 
 namespace {
 
-using gcrcrit::Quantity;
-
-// The status of a point whose argument lies outside the quantity's domain.
-constexpr std::uint8_t kOutsideDomain = 255;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-template <typename T>
-using FlatArray = py::array_t<T, py::array::c_style | py::array::forcecast>;
-
-// One operand of a broadcast evaluation: a single value for every point, or
-// one value per point.
-template <typename T>
-class Operand {
- public:
-  Operand(const FlatArray<T>& array, py::ssize_t count, const char* name)
-      : data_(array.data()), stride_(array.size() == 1 ? 0 : 1) {
-    if (array.size() != 1 && array.size() != count) {
-      throw std::invalid_argument(std::string(name) + " has " + std::to_string(array.size()) +
-                                  " elements where 1 or " + std::to_string(count) +
-                                  " were expected");
-    }
-  }
-  T operator[](py::ssize_t point) const { return data_[point * stride_]; }
-
- private:
-  const T* data_;
-  py::ssize_t stride_;
-};
-
-struct Parameters {
-  Operand<int> s;
-  Operand<double> m;
-  Operand<double> n;
-};
-
-// The parameters of `count` points, each array of one element or of `count`.
-Parameters broadcast_parameters(const FlatArray<int>& s, const FlatArray<double>& m,
-                                const FlatArray<double>& n, py::ssize_t count) {
-  return {Operand<int>(s, count, "s"), Operand<double>(m, count, "m"),
-          Operand<double>(n, count, "n")};
-}
-
-// Where the results of the points go; lower and upper may be null.
-struct Results {
-  double* value;
-  double* lower;
-  double* upper;
-  std::uint8_t* status;
-};
-
-bool takes_probability(Quantity quantity) {
-  return quantity == Quantity::kQuantile || quantity == Quantity::kUpperQuantile;
-}
-
-bool outside_domain(Quantity quantity, double argument) {
-  if (std::isnan(argument)) return true;
-  return takes_probability(quantity) && !(argument >= 0.0 && argument <= 1.0);
-}
-
-// Computes one point; false when a cancellation stopped it unfinished.
-bool evaluate_point(Quantity quantity, const Parameters& parameters, const Operand<double>& x,
-                    py::ssize_t point, const Results& results) {
-  gcrcrit::Certified result{kNaN, kNaN, kNaN, gcrcrit::Status::kCertified};
-  std::uint8_t status = kOutsideDomain;
-  if (!outside_domain(quantity, x[point])) {
-    const gcrcrit::LargestRoot root(parameters.s[point], parameters.m[point], parameters.n[point]);
-    result = root.certified(quantity, x[point]);
-    status = static_cast<std::uint8_t>(result.status);
-  }
-  results.value[point] = result.value;
-  if (results.lower != nullptr) results.lower[point] = result.lower;
-  if (results.upper != nullptr) results.upper[point] = result.upper;
-  results.status[point] = status;
-  return result.status != gcrcrit::Status::kCancelled;
-}
+using FlatArray = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
 // How often the calling thread looks for a pending signal (Ctrl-C) while the
-// workers compute.
+// batch's threads compute.
 constexpr auto kSignalPoll = std::chrono::milliseconds(50);
 
+const gcrcrit::Law& law_named(const std::string& name) {
+  const gcrcrit::Law* law = gcrcrit::find_law(name);
+  if (law == nullptr) throw std::invalid_argument("the library has no law " + name);
+  return *law;
+}
+
+std::span<const double> span_of(const FlatArray& array) {
+  return {array.data(), static_cast<std::size_t>(array.size())};
+}
+
+std::span<double> span_of(py::array_t<double>& array) {
+  return {array.mutable_data(), static_cast<std::size_t>(array.size())};
+}
+
+std::vector<std::span<const double>> columns_of(const std::vector<FlatArray>& parameters) {
+  std::vector<std::span<const double>> columns;
+  columns.reserve(parameters.size());
+  for (const FlatArray& parameter : parameters) columns.push_back(span_of(parameter));
+  return columns;
+}
+
+// Whether this is the thread on which Python runs its signal handlers: only
+// there does PyErr_CheckSignals see Ctrl-C.
+bool on_main_thread() {
+  static const auto main_thread =
+      py::module_::import("threading").attr("main_thread")().attr("ident").cast<unsigned long>();
+  return PyThread_get_thread_ident() == main_thread;
+}
+
 // Raises the pending KeyboardInterrupt, noting how many of the values were done.
-[[noreturn]] void raise_interrupt(py::ssize_t finished, py::ssize_t count) {
+[[noreturn]] void raise_interrupt(std::size_t done, std::size_t count) {
   py::error_already_set interrupt;
   if (py::hasattr(interrupt.value(), "add_note")) {
-    interrupt.value().attr("add_note")("gcrcrit: interrupted with " + std::to_string(finished) +
+    interrupt.value().attr("add_note")("gcrcrit: interrupted with " + std::to_string(done) +
                                        " of " + std::to_string(count) + " values computed");
   }
   throw interrupt;
 }
 
-// Runs work(point) for every point in [0, count) with the GIL released, on up
-// to `threads` worker threads (workers.h).  Blocks are handed out one at a time so that a
-// few expensive points do not hold up one thread while the others idle.  The
-// calling thread meanwhile takes the GIL every kSignalPoll to let Python run
-// its signal handlers (only the main thread can), so that Ctrl-C stops the
-// scan: the workers take no more points, the evaluations in progress stop
-// through their Cancellation, and the KeyboardInterrupt is raised here.  A
-// single point runs on a worker too, for the same reason.  work(point) returns
-// whether it finished the point.  The first exception of a worker stops the
-// others and is rethrown here.  When the system refuses every worker thread
-// the calling thread computes the points itself, without interrupts; when it
-// refuses some, the threads made share the points.
-template <typename Work>
-void for_each_point(py::ssize_t count, int threads, const Work& work) {
-  if (count == 0) return;
-  const py::ssize_t workers = std::clamp<py::ssize_t>(threads, 1, count);
-  const py::ssize_t block = std::clamp<py::ssize_t>(count / (8 * workers), 1, 64);
-  std::atomic<py::ssize_t> next{0};
-  std::atomic<py::ssize_t> finished{0};
-  std::atomic<bool> stop{false};
-  gcrcrit::Cancellation cancellation;
-  std::exception_ptr failure;
-  std::mutex lock;
-  std::condition_variable done;
-  py::ssize_t running = 0;
-  const auto fail = [&](std::exception_ptr error) {
-    if (!failure) failure = error;
-    stop.store(true);
-  };
-  const auto compute = [&] {
-    const gcrcrit::CancellationScope obeyed(cancellation);
-    for (py::ssize_t begin = next.fetch_add(block); begin < count && !stop.load();
-         begin = next.fetch_add(block)) {
-      const py::ssize_t end = std::min(begin + block, count);
-      for (py::ssize_t point = begin; point < end && !stop.load(); ++point) {
-        if (work(point)) finished.fetch_add(1, std::memory_order_relaxed);
-      }
-    }
-  };
-  const auto share = [&] {
-    try {
-      compute();
-    } catch (...) {
-      const std::lock_guard<std::mutex> guard(lock);
-      fail(std::current_exception());
-    }
-    const std::lock_guard<std::mutex> guard(lock);
-    if (--running == 0) done.notify_all();
-  };
+py::tuple evaluate(const std::string& law_name, gcrcrit::Function function, bool lower_tail,
+                   bool log, const std::vector<FlatArray>& parameters, const FlatArray& x,
+                   int threads, bool with_bounds) {
+  const gcrcrit::Law& law = law_named(law_name);
+  const gcrcrit::Question question{function, lower_tail, log};
+  const gcrcrit::Points points{"", columns_of(parameters), span_of(x)};
+  std::size_t count = static_cast<std::size_t>(x.size());
+  for (const FlatArray& parameter : parameters) {
+    if (count == 1) count = static_cast<std::size_t>(parameter.size());
+  }
+  const auto size = static_cast<py::ssize_t>(count);
+  py::array_t<double> value(size);
+  py::array_t<double> lower(with_bounds ? size : 0);
+  py::array_t<double> upper(with_bounds ? size : 0);
+  py::array_t<std::uint8_t> status(size);
+  const gcrcrit::Outputs outputs{
+      span_of(value), span_of(lower), span_of(upper),
+      {reinterpret_cast<gcrcrit::Status*>(status.mutable_data()), count}};
+  static_assert(sizeof(gcrcrit::Status) == sizeof(std::uint8_t));
 
-  const std::function<void()> job = share;
+  gcrcrit::Options options{.threads = threads, .progress_interval = kSignalPoll};
   bool interrupted = false;
-  std::vector<gcrcrit::python::Worker*> pool;
-  pool.reserve(static_cast<std::size_t>(workers));
+  if (on_main_thread()) {
+    options.progress = [&interrupted](std::size_t, std::size_t) {
+      const py::gil_scoped_acquire locked;
+      interrupted = PyErr_CheckSignals() != 0;
+      return !interrupted;
+    };
+  }
+  gcrcrit::Summary summary;
   {
     const py::gil_scoped_release unlocked;
-    std::unique_lock<std::mutex> guard(lock);
-    for (py::ssize_t worker = 0; worker < workers; ++worker) {
-      gcrcrit::python::Worker* thread = gcrcrit::python::take_worker();
-      if (thread == nullptr) break;
-      pool.push_back(thread);
-      ++running;
-      gcrcrit::python::start_job(thread, job);
-    }
-    if (pool.empty()) {
-      ++running;
-      guard.unlock();
-      share();
-      guard.lock();
-    }
-    while (!done.wait_for(guard, kSignalPoll, [&] { return running == 0; })) {
-      if (interrupted) continue;
-      guard.unlock();
-      {
-        const py::gil_scoped_acquire locked;
-        interrupted = PyErr_CheckSignals() != 0;
-      }
-      guard.lock();
-      if (interrupted) {
-        stop.store(true);
-        cancellation.cancel();
-      }
-    }
+    summary = gcrcrit::evaluate_into(law, question, points, options, outputs);
   }
-  for (gcrcrit::python::Worker* thread : pool) gcrcrit::python::give_back(thread);
-  if (interrupted) raise_interrupt(finished.load(), count);
-  if (failure) std::rethrow_exception(failure);
-}
-
-py::tuple evaluate(Quantity quantity, const FlatArray<int>& s, const FlatArray<double>& m,
-                   const FlatArray<double>& n, const FlatArray<double>& x, py::ssize_t count,
-                   int threads, bool with_bounds) {
-  const Parameters parameters = broadcast_parameters(s, m, n, count);
-  const Operand<double> argument(x, count, "x");
-  py::array_t<double> value(count);
-  py::array_t<std::uint8_t> status(count);
-  py::array_t<double> lower(with_bounds ? count : 0);
-  py::array_t<double> upper(with_bounds ? count : 0);
-  const Results results{value.mutable_data(), with_bounds ? lower.mutable_data() : nullptr,
-                        with_bounds ? upper.mutable_data() : nullptr, status.mutable_data()};
-  const auto work = [&](py::ssize_t point) {
-    return evaluate_point(quantity, parameters, argument, point, results);
-  };
-  // A single point at or beyond the ends of the support, or of [0, 1] for a
-  // level, needs no evaluation: no worker is woken for it.
-  if (count == 1 && !(argument[0] > 0.0 && argument[0] < 1.0)) {
-    work(0);
-  } else {
-    for_each_point(count, threads, work);
-  }
+  if (interrupted) raise_interrupt(summary.delivered, summary.size);
   if (with_bounds) return py::make_tuple(value, lower, upper, status);
   return py::make_tuple(value, status);
 }
 
 // Raises ValueError, naming the parameter, at the first invalid point.
-void validate(const FlatArray<int>& s, const FlatArray<double>& m, const FlatArray<double>& n,
-              py::ssize_t count) {
-  const Parameters parameters = broadcast_parameters(s, m, n, count);
-  for (py::ssize_t point = 0; point < count; ++point) {
-    static_cast<void>(
-        gcrcrit::LargestRoot(parameters.s[point], parameters.m[point], parameters.n[point]));
+void validate(const std::string& law_name, const std::vector<FlatArray>& parameters) {
+  const gcrcrit::Law& law = law_named(law_name);
+  const double at_the_lower_end[] = {law.support_lower};
+  const gcrcrit::Points points{"", columns_of(parameters), at_the_lower_end};
+  const gcrcrit::Options options{.threads = 1, .errors = gcrcrit::ErrorPolicy::kThrow};
+  static_cast<void>(gcrcrit::evaluate(law, {}, points, options,
+                                      [](std::size_t, const gcrcrit::PointResult&) { return true; }));
+}
+
+py::dict describe_domain(const gcrcrit::Domain& domain) {
+  py::dict described;
+  described["integer"] = domain.integer;
+  described["lower"] = domain.lower;
+  described["lower_closed"] = domain.lower_closed;
+  described["upper"] = domain.upper;
+  described["upper_closed"] = domain.upper_closed;
+  return described;
+}
+
+py::list describe_parameters(const std::vector<gcrcrit::Parameter>& parameters) {
+  py::list described;
+  for (const gcrcrit::Parameter& parameter : parameters) {
+    py::dict one;
+    one["name"] = std::string(parameter.name);
+    one["meaning"] = std::string(parameter.meaning);
+    one["domain"] = describe_domain(parameter.domain);
+    one["default"] = parameter.default_value ? py::cast(*parameter.default_value) : py::none();
+    described.append(one);
   }
+  return described;
+}
+
+// The library's laws, as the package builds its classes from them.
+py::list describe_laws() {
+  py::list described;
+  for (const gcrcrit::Law* law : gcrcrit::laws()) {
+    py::dict one;
+    one["name"] = std::string(law->name);
+    one["meaning"] = std::string(law->meaning);
+    one["parameters"] = describe_parameters(law->parameters);
+    py::list forms;
+    for (const gcrcrit::ParameterForm& form : law->forms) {
+      py::dict described_form;
+      described_form["name"] = std::string(form.name);
+      described_form["meaning"] = std::string(form.meaning);
+      described_form["parameters"] = describe_parameters(form.parameters);
+      forms.append(described_form);
+    }
+    one["forms"] = forms;
+    one["support"] = py::make_tuple(law->support_lower, law->support_upper);
+    one["argument"] = std::string(law->argument);
+    py::dict quantities;
+    quantities["density"] = law->quantities.density;
+    quantities["probability"] = law->quantities.probability;
+    quantities["quantile"] = law->quantities.quantile;
+    quantities["quantile_of_log"] = law->quantities.quantile_of_log;
+    one["quantities"] = quantities;
+    described.append(one);
+  }
+  return described;
 }
 
 std::tuple<int, double, double> parameters_of(const gcrcrit::LargestRoot& root) {
@@ -273,28 +201,31 @@ std::tuple<int, double, double> parameters_of(const gcrcrit::LargestRoot& root) 
 }  // namespace
 
 PYBIND11_MODULE(_core, module) {
-  module.doc() = "Array kernels of the certified largest-root distribution.";
-  gcrcrit::run::install_allocation_failure_hooks([] { throw std::bad_alloc(); });
-  gcrcrit::run::bound_allocation_arenas();
+  module.doc() = "Array kernels of the certified laws of the gcrcrit library.";
+  gcrcrit::report_allocation_failures_as_bad_alloc();
+  gcrcrit::bound_allocation_arenas();
 
-  py::enum_<Quantity>(module, "Quantity")
-      .value("cdf", Quantity::kCdf)
-      .value("sf", Quantity::kSf)
-      .value("logcdf", Quantity::kLogCdf)
-      .value("logsf", Quantity::kLogSf)
-      .value("pdf", Quantity::kPdf)
-      .value("logpdf", Quantity::kLogPdf)
-      .value("ppf", Quantity::kQuantile)
-      .value("isf", Quantity::kUpperQuantile);
-  module.attr("CERTIFIED") = static_cast<int>(gcrcrit::Status::kCertified);
-  module.attr("OUTSIDE_DOMAIN") = static_cast<int>(kOutsideDomain);
+  py::enum_<gcrcrit::Function>(module, "Function")
+      .value("density", gcrcrit::Function::kDensity)
+      .value("probability", gcrcrit::Function::kProbability)
+      .value("quantile", gcrcrit::Function::kQuantile);
+  py::enum_<gcrcrit::Status>(module, "Status")
+      .value("certified", gcrcrit::Status::kCertified)
+      .value("beyond_domain", gcrcrit::Status::kBeyondDomain)
+      .value("budget_spent", gcrcrit::Status::kBudgetSpent)
+      .value("cancelled", gcrcrit::Status::kCancelled)
+      .value("invalid", gcrcrit::Status::kInvalid)
+      .value("unsupported", gcrcrit::Status::kUnsupported);
 
-  module.def("evaluate", &evaluate, py::arg("quantity"), py::arg("s"), py::arg("m"), py::arg("n"),
-             py::arg("x"), py::arg("count"), py::arg("threads"), py::arg("with_bounds") = false);
+  module.def("laws", &describe_laws);
+  module.def("evaluate", &evaluate, py::arg("law"), py::arg("function"), py::arg("lower_tail"),
+             py::arg("log"), py::arg("parameters"), py::arg("x"), py::arg("threads"),
+             py::arg("with_bounds") = false);
+  module.def("validate", &validate, py::arg("law"), py::arg("parameters"));
   module.def("set_evaluation_threads", &gcrcrit::set_evaluation_threads, py::arg("count"));
   module.def("evaluation_threads", &gcrcrit::evaluation_threads);
   module.attr("MAXIMUM_EVALUATION_THREADS") = gcrcrit::kMaximumEvaluationThreads;
-  module.def("validate", &validate, py::arg("s"), py::arg("m"), py::arg("n"), py::arg("count"));
+  module.attr("MAXIMUM_BATCH_THREADS") = gcrcrit::kMaximumBatchThreads;
   module.def(
       "describe",
       [](int status) { return gcrcrit::describe(static_cast<gcrcrit::Status>(status)); },

@@ -1,6 +1,7 @@
 #include "library/ordered_pool.h"
 
 #include <flint/flint.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
@@ -67,6 +68,8 @@ class OrderedWork {
   // workers have all been started (so that every point is shared among the
   // threads granted, not those asked for).
   void work() {
+    // Named so that debuggers and `top -H` show whose threads they are.
+    pthread_setname_np(pthread_self(), "gcrcrit-batch");
     {
       std::unique_lock lock(mutex_);
       ready_.wait(lock, [this] { return open_; });

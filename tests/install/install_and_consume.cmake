@@ -52,9 +52,10 @@ endforeach()
 
 # The headers installed are the public library's alone.
 file(GLOB headers RELATIVE ${prefix}/include ${prefix}/include/gcrcrit/*)
-if(NOT headers STREQUAL "gcrcrit/evaluator.h;gcrcrit/largest_root.h;gcrcrit/roy_test.h")
+if(NOT headers STREQUAL
+   "gcrcrit/evaluator.h;gcrcrit/largest_root.h;gcrcrit/memory.h;gcrcrit/roy_test.h")
   message(FATAL_ERROR "the installation's headers are '${headers}', not gcrcrit/evaluator.h, "
-                      "gcrcrit/largest_root.h and gcrcrit/roy_test.h")
+                      "gcrcrit/largest_root.h, gcrcrit/memory.h and gcrcrit/roy_test.h")
 endif()
 
 # Arb's directories hidden: find_package fails, naming the Debian package.

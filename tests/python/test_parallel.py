@@ -105,7 +105,7 @@ def test_a_dask_cluster_gives_the_same_values(in_process):
     np.testing.assert_array_equal(np.concatenate(chunks), in_process)
 
 
-# A child that announces when the kernel has begun: its worker threads are
+# A child that announces when the kernel has begun: the batch's threads are
 # named, and appear once a call hands its points to them.  Then the parent
 # interrupts it, as Ctrl-C at a terminal does.
 INTERRUPTED = """
@@ -121,7 +121,7 @@ def kernel_started():
                 names.append(comm.read().strip())
         except OSError:
             pass  # a thread that has just ended
-    return "gcrcrit-worker" in names
+    return "gcrcrit-batch" in names
 
 def announce():
     while not kernel_started():
