@@ -28,7 +28,10 @@ TEST(Memory, AllocationsThatFailInTheCLibrariesThrowBadAlloc) {
   const double before = gcrcrit::LargestRoot(3, 1, 10).sf(0.41);
   gcrcrit::report_allocation_failures_as_bad_alloc();
   EXPECT_THROW(flint_free(flint_malloc(kImpossibleSize)), std::bad_alloc);
-  EXPECT_THROW(flint_free(flint_realloc(flint_malloc(8), kImpossibleSize)), std::bad_alloc);
+  // A block that cannot grow stays the caller's.
+  void* block = flint_malloc(8);
+  EXPECT_THROW(block = flint_realloc(block, kImpossibleSize), std::bad_alloc);
+  flint_free(block);
   void* (*allocate)(std::size_t) = nullptr;
   mp_get_memory_functions(&allocate, nullptr, nullptr);
   EXPECT_THROW(allocate(kImpossibleSize), std::bad_alloc);
