@@ -5,6 +5,10 @@
     .Call(`_gcrcrit_evaluate_law`, law_name, fun, argument, parameters, lower_tail, log)
 }
 
+.laws <- function() {
+    .Call(`_gcrcrit_laws_of_library`)
+}
+
 .law_parameters <- function(law_name) {
     .Call(`_gcrcrit_law_parameters`, law_name)
 }

@@ -1,6 +1,6 @@
 # The distributions of the gcrcrit library in R's d/p/q form.  A law is named
 # as the library describes it, with its parameters by the names of that
-# description; the values come from the library's evaluator, one batch for
+# description (dlaw, plaw and qlaw take any law); the values come from the library's evaluator, one batch for
 # each call (src/distribution.cpp).  This file gives them R's conventions:
 # numeric arguments, recycling, attributes of the longest argument, and the
 # warnings.  A law's functions are thin wrappers of .gcrcrit_d, .gcrcrit_p and
@@ -18,6 +18,20 @@ qroy <- function(p, s, m, n, lower.tail = TRUE, log.p = FALSE) {
   .gcrcrit_q("largest_root", p, list(s = s, m = m, n = n), lower.tail, log.p)
 }
 
+# Any law of the library, its parameters named as its description names them
+# (gcrcrit_laws()).
+dlaw <- function(x, law, ..., log = FALSE) .gcrcrit_d(law, x, list(...), log)
+
+plaw <- function(q, law, ..., lower.tail = TRUE, log.p = FALSE) {
+  .gcrcrit_p(law, q, list(...), lower.tail, log.p)
+}
+
+qlaw <- function(p, law, ..., lower.tail = TRUE, log.p = FALSE) {
+  .gcrcrit_q(law, p, list(...), lower.tail, log.p)
+}
+
+gcrcrit_laws <- function() as.data.frame(.laws())
+
 # The density of `law` at x (its logarithm with log = TRUE), the probability
 # of either tail at q, and the quantile of a level p of either tail.  The
 # warnings name the call of the wrapper.
@@ -33,11 +47,16 @@ qroy <- function(p, s, m, n, lower.tail = TRUE, log.p = FALSE) {
   law_values(law, "q", list(p = p), parameters, flag(lower.tail), flag(log.p), sys.call(-1L))
 }
 
+# The parameters are taken by name, in any order.
 law_values <- function(law, fun, argument, parameters, lower_tail, log, call) {
-  if (!identical(names(parameters), .law_parameters(law)))
-    stop("the ", law, " law takes the parameters ",
-         paste(.law_parameters(law), collapse = ", "), call. = FALSE)
-  arguments <- numeric_arguments(c(argument, parameters))
+  if (!is.character(law) || length(law) != 1L || is.na(law))
+    stop("'law' must be the name of a law of gcrcrit_laws()", call. = FALSE)
+  wanted <- .law_parameters(law)
+  given <- names(parameters)
+  if (length(given) != length(wanted) || !setequal(given, wanted) || anyDuplicated(given))
+    stop("the ", law, " law takes the parameters ", paste(wanted, collapse = ", "),
+         call. = FALSE)
+  arguments <- numeric_arguments(c(argument, parameters[wanted]))
   result <- .evaluate_law(law, fun, arguments[[1L]], unname(arguments[-1L]), lower_tail, log)
   finish(result, arguments, call)
 }

@@ -26,6 +26,16 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// laws_of_library
+Rcpp::List laws_of_library();
+RcppExport SEXP _gcrcrit_laws_of_library() {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    rcpp_result_gen = Rcpp::wrap(laws_of_library());
+    return rcpp_result_gen;
+END_RCPP
+}
 // law_parameters
 Rcpp::CharacterVector law_parameters(std::string law_name);
 RcppExport SEXP _gcrcrit_law_parameters(SEXP law_nameSEXP) {
@@ -107,6 +117,7 @@ END_RCPP
 
 static const R_CallMethodDef CallEntries[] = {
     {"_gcrcrit_evaluate_law", (DL_FUNC) &_gcrcrit_evaluate_law, 6},
+    {"_gcrcrit_laws_of_library", (DL_FUNC) &_gcrcrit_laws_of_library, 0},
     {"_gcrcrit_law_parameters", (DL_FUNC) &_gcrcrit_law_parameters, 1},
     {"_gcrcrit_roy_parameters_of_design", (DL_FUNC) &_gcrcrit_roy_parameters_of_design, 3},
     {"_gcrcrit_batch_threads_of_package", (DL_FUNC) &_gcrcrit_batch_threads_of_package, 0},

@@ -188,6 +188,23 @@ Rcpp::List evaluate_law(std::string law_name, std::string fun, Rcpp::NumericVect
   return in_r_form(columns, values, statuses);
 }
 
+// The laws of the library with their parameters, as they describe themselves.
+// [[Rcpp::export(.laws)]]
+Rcpp::List laws_of_library() {
+  Rcpp::CharacterVector names, meanings, parameters;
+  for (const gcrcrit::Law* law : gcrcrit::laws()) {
+    std::string list;
+    for (const auto& parameter : law->parameters) {
+      list += (list.empty() ? "" : ", ") + std::string(parameter.name);
+    }
+    names.push_back(std::string(law->name));
+    meanings.push_back(std::string(law->meaning));
+    parameters.push_back(list);
+  }
+  return Rcpp::List::create(Rcpp::Named("law") = names, Rcpp::Named("parameters") = parameters,
+                            Rcpp::Named("meaning") = meanings);
+}
+
 // The names of a law's parameters, in the order of its description.
 // [[Rcpp::export(.law_parameters)]]
 Rcpp::CharacterVector law_parameters(std::string law_name) {

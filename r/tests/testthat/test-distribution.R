@@ -176,12 +176,28 @@ test_that("the package has the version of the library it is built on", {
   expect_identical(gcrcrit:::.library_version(), as.character(packageVersion("gcrcrit")))
 })
 
-test_that("a law's functions take the parameters of its description", {
-  expect_identical(gcrcrit:::.law_parameters("largest_root"), c("s", "m", "n"))
-  expect_identical(gcrcrit:::.gcrcrit_p("largest_root", 0.3, list(s = 3, m = 1, n = 2),
-                                        lower.tail = FALSE),
+test_that("every law of the library is there from its description", {
+  laws <- gcrcrit_laws()
+  expect_true(all(c("largest_root", "beta") %in% laws$law))
+  expect_identical(laws$parameters[laws$law == "beta"], "a, b")
+  # the largest root through the generic functions is proy itself, its
+  # parameters named in any order
+  expect_identical(plaw(0.3, "largest_root", n = 2, s = 3, m = 1, lower.tail = FALSE),
                    proy(0.3, 3, 1, 2, lower.tail = FALSE))
-  expect_error(gcrcrit:::.gcrcrit_p("largest_root", 0.3, list(s = 3, n = 2, m = 1)),
+  # the beta law is R's own beta distribution
+  x <- c(1e-3, 0.2, 0.5, 0.9, 0.999)
+  a <- c(0.5, 2, 7, 1, 30)
+  b <- c(3, 0.25, 7, 1, 2)
+  expect_equal(plaw(x, "beta", a = a, b = b), pbeta(x, a, b), tolerance = 1e-13)
+  expect_equal(plaw(x, "beta", a = a, b = b, lower.tail = FALSE, log.p = TRUE),
+               pbeta(x, a, b, lower.tail = FALSE, log.p = TRUE), tolerance = 1e-13)
+  expect_equal(dlaw(x, "beta", a = a, b = b), dbeta(x, a, b), tolerance = 1e-13)
+  expect_equal(qlaw(x, "beta", a = a, b = b), qbeta(x, a, b), tolerance = 1e-12)
+  # R's conventions at the edges and for invalid shapes
+  expect_identical(plaw(c(-1, 2), "beta", a = 2, b = 3), c(0, 1))
+  expect_warning(value <- plaw(0.5, "beta", a = c(0, 2), b = 3), "NaNs produced")
+  expect_identical(is.nan(value), c(TRUE, FALSE))
+  expect_error(plaw(0.3, "largest_root", s = 3, m = 1),
                "the largest_root law takes the parameters s, m, n")
-  expect_error(gcrcrit:::.gcrcrit_d("no_such_law", 0.3, list()), "no law no_such_law")
+  expect_error(dlaw(0.3, "no_such_law"), "no law no_such_law")
 })
