@@ -20,6 +20,7 @@ Examples
 from ._core import lambda_from_theta, theta_from_lambda
 from ._core import version as _library_version
 from ._distribution import (
+    _LAW_CLASSES,
     Certified,
     DeclinedWarning,
     distribution,
@@ -33,7 +34,12 @@ from ._roy import RoyTest, roy_test, roy_tests
 
 __version__ = _library_version()
 
+# The class of every other law of the library, made from its description.
+globals().update({name: law_class for name, law_class in _LAW_CLASSES.items()
+                  if name != "largest_root"})
+
 __all__ = [
+    *(name for name in _LAW_CLASSES if name != "largest_root"),
     "Certified",
     "DeclinedWarning",
     "RoyTest",

@@ -247,8 +247,10 @@ def _law(name):
         raise ValueError(f"law must be one of {names}, got {name!r}") from None
 
 
-def _rebuild(name, parameters):
-    return distribution(name, **parameters)
+def _rebuild(name, parameters, generic=True):
+    if generic:
+        return distribution(name, **parameters)
+    return _LAW_CLASSES[name](**parameters)
 
 
 class distribution:
@@ -329,10 +331,12 @@ class distribution:
 
     def __repr__(self):
         shown = ", ".join(f"{name}={_show(getattr(self, name))}" for name in self._values)
-        return f"distribution({self.law!r}, {shown})"
+        if type(self) is distribution:
+            return f"distribution({self.law!r}, {shown})"
+        return f"{type(self).__name__}({shown})"
 
     def __reduce__(self):
-        return (_rebuild, (self.law, dict(self._values)))
+        return (_rebuild, (self.law, dict(self._values), type(self) is distribution))
 
     def support(self):
         """The support of the distribution, its two ends."""
@@ -686,3 +690,34 @@ def _show(value):
     if np.ndim(value) == 0:
         return repr(float(value)) if isinstance(value, (float, np.floating)) else str(int(value))
     return str(np.asarray(value).tolist())
+
+
+def _law_class(description):
+    """The frozen-distribution class of a law, from its description: its
+    parameters by position or by name, in the description's order."""
+    law = description["name"]
+    names = [parameter["name"] for parameter in description["parameters"]]
+
+    def __init__(self, *args, **parameters):
+        if len(args) > len(names):
+            raise TypeError(f"{law}() takes {len(names)} parameters, got {len(args)}")
+        for name, value in zip(names, args):
+            if name in parameters:
+                raise TypeError(f"{law}() got parameter {name!r} twice")
+            parameters[name] = value
+        distribution.__init__(self, law, **parameters)
+
+    meanings = "\n".join(
+        f"    {parameter['name']} : float or array_like\n        {parameter['meaning']}."
+        for parameter in description["parameters"])
+    doc = (f"{description['meaning'][0].upper()}{description['meaning'][1:]}, frozen at "
+           f"({', '.join(names)}).\n\n    The library's {law} law as a `distribution`.\n\n"
+           f"    Parameters\n    ----------\n{meanings}\n    ")
+    return type(law, (distribution,), {"__init__": __init__, "__doc__": doc,
+                                       "__module__": "gcrcrit", "__qualname__": law})
+
+
+# Every law of the library has its class: largest_root its own, above, and
+# the others made from their descriptions (gcrcrit.beta).
+_LAW_CLASSES = {name: largest_root if name == "largest_root" else _law_class(description)
+                for name, description in _LAWS.items()}
