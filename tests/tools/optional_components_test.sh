@@ -37,7 +37,13 @@ fi
 # R installed since: the same folder configured again finds it.
 if ! configure later -UGCRCRIT_R_COMMAND; then
   fail "R there now: the configure failed" "$(cat "$work/later.log")"
-elif ! ctest --test-dir "$work/later" -N | grep -q " r\.check$"; then
-  fail "R there now: its check is not in the suite" "$(ctest --test-dir "$work/later" -N)"
+else
+  # The list is read whole before it is searched: grep -q on a pipe would end
+  # at the first match and ctest, still writing, would die of SIGPIPE, which
+  # pipefail reports as a failure.
+  suite=$(ctest --test-dir "$work/later" -N)
+  if ! grep -q " r\.check$" <<<"$suite"; then
+    fail "R there now: its check is not in the suite" "$suite"
+  fi
 fi
 exit $((failures != 0))
