@@ -5,13 +5,9 @@ import dataclasses
 import numpy as np
 
 from . import _core
-from ._distribution import _whole, largest_root
+from ._distribution import _warn_declined, _whole, get_num_threads, largest_root
 
 __all__ = ["RoyTest", "roy_test", "roy_tests"]
-
-# Relative asymmetry beyond which a matrix of sums of squares and products is
-# refused rather than symmetrised: far above rounding, far below a wrong matrix.
-_SYMMETRY_TOLERANCE = 1e-8
 
 
 @dataclasses.dataclass(frozen=True)
@@ -57,31 +53,23 @@ class RoyTest:
 
 
 def _sscp(matrix, name):
-    """A symmetric matrix of sums of squares and products as a float array."""
+    """A square matrix of sums of squares and products as a float array; the
+    library checks its entries (finite, symmetric, E positive definite)."""
     matrix = np.asarray(matrix, dtype=float)
     if matrix.ndim != 2 or matrix.shape[0] != matrix.shape[1] or matrix.shape[0] == 0:
         raise ValueError(f"{name} must be a square matrix, got shape {matrix.shape}")
-    if not np.all(np.isfinite(matrix)):
-        raise ValueError(f"{name} must have finite entries")
-    scale = np.max(np.abs(matrix))
-    if np.max(np.abs(matrix - matrix.T)) > _SYMMETRY_TOLERANCE * scale:
-        raise ValueError(f"{name} must be symmetric")
-    return (matrix + matrix.T) / 2
+    return matrix
 
 
-def largest_eigenvalue(H, E):
-    """The largest eigenvalue lambda of E^-1 H for symmetric H and positive definite E.
+def _certified(value):
+    """A value of the library's Roy test as a float, NaN with a warning where
+    the engine declined it."""
+    _warn_declined(np.array([value[3]], dtype=np.uint8))
+    return value[0]
 
-    From the symmetric form L^-1 H L^-T with E = L L^T, whose eigenvalues are
-    those of E^-1 H; negative rounding of a zero eigenvalue is cut to 0.
-    """
-    try:
-        factor = np.linalg.cholesky(E)
-    except np.linalg.LinAlgError:
-        raise ValueError("E must be positive definite") from None
-    half = np.linalg.solve(factor, H)
-    symmetric = np.linalg.solve(factor, half.T)
-    return max(float(np.linalg.eigvalsh((symmetric + symmetric.T) / 2)[-1]), 0.0)
+
+# The library names the degrees of freedom of a design q and e.
+_DEGREES_OF_FREEDOM = {"q": "df_hypothesis", "e": "df_error"}
 
 
 def roy_test(H, E, df_hypothesis, df_error, alpha=0.05):
@@ -131,25 +119,23 @@ def roy_test(H, E, df_hypothesis, df_error, alpha=0.05):
     alpha = float(alpha)
     if not 0.0 < alpha < 1.0:
         raise ValueError(f"alpha must lie in (0, 1), got {alpha}")
-    responses = H.shape[0]
     q = _whole(df_hypothesis, "df_hypothesis")
     e = _whole(df_error, "df_error")
-    if q < 1:
-        raise ValueError(f"df_hypothesis must be at least 1, got {q}")
-    if e < responses:
-        raise ValueError(f"df_error must be at least the number of responses {responses}, got {e}")
-    distribution = largest_root.from_design(responses, q, e)
-    lambda_ = largest_eigenvalue(H, E)
-    theta = _core.theta_from_lambda(lambda_)
+    try:
+        test = _core.roy_test(H, E, H.shape[0], q, e, alpha, get_num_threads())
+    except ValueError as error:
+        name, _, rest = str(error).partition(" ")
+        raise ValueError(f"{_DEGREES_OF_FREEDOM.get(name, name)} {rest}") from None
+    distribution = largest_root(test["s"], test["m"], test["n"])
     return RoyTest(
-        theta=theta,
-        lambda_=lambda_,
-        s=int(distribution.s),
-        m=float(distribution.m),
-        n=float(distribution.n),
-        p_value=float(distribution.sf(theta)),
+        theta=test["theta"],
+        lambda_=test["lambda"],
+        s=test["s"],
+        m=test["m"],
+        n=test["n"],
+        p_value=_certified(test["p_value"]),
         alpha=alpha,
-        critical_value=float(distribution.isf(alpha)),
+        critical_value=_certified(test["critical"]),
         distribution=distribution,
     )
 

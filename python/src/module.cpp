@@ -34,6 +34,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <tuple>
@@ -42,6 +43,7 @@
 #include <gcrcrit/evaluator.h>
 #include <gcrcrit/largest_root.h>
 #include <gcrcrit/memory.h>
+#include <gcrcrit/roy_test.h>
 
 namespace py = pybind11;
 
@@ -194,6 +196,32 @@ py::list describe_laws() {
   return described;
 }
 
+py::tuple certified_tuple(const gcrcrit::Certified& value) {
+  return py::make_tuple(value.value, value.lower, value.upper, static_cast<int>(value.status));
+}
+
+// Roy's test from the matrices H and E of `responses` responses, each given
+// as its entries in row-major order, computed with the GIL released.
+py::dict roy_test(const FlatArray& hypothesis, const FlatArray& error, std::size_t responses,
+                  std::int64_t hypothesis_df, std::int64_t error_df, std::optional<double> alpha,
+                  int threads) {
+  const gcrcrit::SscpMatrices matrices{responses, span_of(hypothesis), span_of(error)};
+  gcrcrit::RoyTest test;
+  {
+    const py::gil_scoped_release unlocked;
+    test = gcrcrit::roy_test(matrices, hypothesis_df, error_df, alpha, {.threads = threads});
+  }
+  py::dict result;
+  result["lambda"] = test.lambda;
+  result["theta"] = test.theta;
+  result["s"] = test.s;
+  result["m"] = test.m;
+  result["n"] = test.n;
+  result["p_value"] = certified_tuple(test.p_value);
+  result["critical"] = test.critical ? py::object(certified_tuple(*test.critical)) : py::none();
+  return result;
+}
+
 std::tuple<int, double, double> parameters_of(const gcrcrit::LargestRoot& root) {
   return {root.s(), root.m(), root.n()};
 }
@@ -222,6 +250,8 @@ PYBIND11_MODULE(_core, module) {
              py::arg("log"), py::arg("parameters"), py::arg("x"), py::arg("threads"),
              py::arg("with_bounds") = false);
   module.def("validate", &validate, py::arg("law"), py::arg("parameters"));
+  module.def("roy_test", &roy_test, py::arg("hypothesis"), py::arg("error"), py::arg("responses"),
+             py::arg("hypothesis_df"), py::arg("error_df"), py::arg("alpha"), py::arg("threads"));
   module.def("set_evaluation_threads", &gcrcrit::set_evaluation_threads, py::arg("count"));
   module.def("evaluation_threads", &gcrcrit::evaluation_threads);
   module.attr("MAXIMUM_EVALUATION_THREADS") = gcrcrit::kMaximumEvaluationThreads;
