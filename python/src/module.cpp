@@ -110,7 +110,9 @@ py::tuple evaluate(const std::string& law_name, gcrcrit::Function function, bool
   py::array_t<double> upper(with_bounds ? size : 0);
   py::array_t<std::uint8_t> status(size);
   const gcrcrit::Outputs outputs{
-      span_of(value), span_of(lower), span_of(upper),
+      span_of(value),
+      span_of(lower),
+      span_of(upper),
       {reinterpret_cast<gcrcrit::Status*>(status.mutable_data()), count}};
   static_assert(sizeof(gcrcrit::Status) == sizeof(std::uint8_t));
 
@@ -139,8 +141,8 @@ void validate(const std::string& law_name, const std::vector<FlatArray>& paramet
   const double at_the_lower_end[] = {law.support_lower};
   const gcrcrit::Points points{"", columns_of(parameters), at_the_lower_end};
   const gcrcrit::Options options{.threads = 1, .errors = gcrcrit::ErrorPolicy::kThrow};
-  static_cast<void>(gcrcrit::evaluate(law, {}, points, options,
-                                      [](std::size_t, const gcrcrit::PointResult&) { return true; }));
+  static_cast<void>(gcrcrit::evaluate(
+      law, {}, points, options, [](std::size_t, const gcrcrit::PointResult&) { return true; }));
 }
 
 py::dict describe_domain(const gcrcrit::Domain& domain) {
