@@ -13,6 +13,7 @@
 #include "classic/runtime/interrupts.h"
 #include "classic/runtime/run_end.h"
 #include "cli/command.h"
+#include "cli/interrupt.h"
 #include "dialog/session.h"
 
 #ifdef _WIN32
@@ -32,10 +33,15 @@ int main(int argc, char** argv) {
 
   const auto arguments = std::span<char* const>(argv, static_cast<std::size_t>(argc)).subspan(1);
   if (!arguments.empty() && gcrcrit::cli::is_subcommand(arguments.front())) {
-    // A subcommand keeps the signals' default actions, as scripts expect of a
-    // command: Ctrl-C ends it with the status of a SIGINT.
-    return gcrcrit::cli::run_command(
-        arguments, {std::cin, std::cout, std::cerr, gcrcrit::cli::standard_error_is_terminal()});
+    // Ctrl-C (SIGINT) or SIGTERM stops the values in progress, the values
+    // finished are written out, and the run ends by the signal, as scripts
+    // expect of a command.
+    gcrcrit::cli::SignalCancellation signals;
+    const int status = gcrcrit::cli::run_command(
+        arguments, {std::cin, std::cout, std::cerr, gcrcrit::cli::standard_error_is_terminal(),
+                    &signals.cancellation()});
+    signals.end_by_caught_signal();
+    return status;
   }
   gcrcrit::run::install_interrupt_handlers();
   gcrcrit::run::Outcome outcome = gcrcrit::dialog::run_session(arguments, std::cin);

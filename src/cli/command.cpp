@@ -1,10 +1,13 @@
 #include "cli/command.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <ostream>
 #include <vector>
@@ -14,8 +17,9 @@
 #include "cli/help.h"
 #include "cli/options.h"
 #include "cli/output.h"
-#include "cli/parallel.h"
 #include "cli/plan.h"
+#include "cli/progress.h"
+#include "library/ordered_pool.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -61,33 +65,76 @@ std::string row_note(const Point& point) {
   return point.row == 0 ? "" : " (row " + std::to_string(point.row) + ")";
 }
 
+// The answers computed and not yet written, in a ring: the pool computes a
+// point only once the point `window` places before it has been handed on, so
+// that with twice that many places no answer is overwritten before it is
+// written.
+class AnswerRing {
+ public:
+  explicit AnswerRing(std::size_t window) : window_(window), answers_(2 * window) {}
+  std::size_t window() const { return window_; }
+  Answer& operator[](std::size_t i) { return answers_[i % answers_.size()]; }
+
+ private:
+  std::size_t window_;
+  std::vector<Answer> answers_;
+};
+
+constexpr std::size_t kAnswersAheadPerThread = 16;
+constexpr std::size_t kLeastAnswersAhead = 64;
+constexpr auto kPollInterval = std::chrono::milliseconds(200);
+
 int compute_and_write(const Plan& plan, const Streams& streams, const std::string& prefix) {
   const std::unique_ptr<Writer> writer = make_writer(plan, streams.out);
   Progress progress(streams.err, prefix, plan.points.size(), streams.progress, progress_delay());
   bool declined = false;
+  AnswerRing answers(std::max(kLeastAnswersAhead, kAnswersAheadPerThread * plan.jobs));
+  const library::OrderedRun run{.count = plan.points.size(),
+                                .threads = static_cast<int>(plan.jobs),
+                                // One job computes on the calling thread, which
+                                // obeys the Cancellation itself.
+                                .caller_polls = false,
+                                .poll_interval = kPollInterval,
+                                .window = answers.window(),
+                                .watched = streams.cancellation};
+  const auto compute = [&](std::size_t i) {
+    answers[i] = answer(plan, plan.points[i]);
+    return PointResult{answers[i].enclosure, {}};
+  };
+  const auto write = [&](std::size_t i, const PointResult&) {
+    const Point& point = plan.points[i];
+    const Answer& result = answers[i];
+    // Once the run is cancelled a value without digits may be one that the
+    // cancellation stopped (the engine does not always tell a stopped
+    // search from one that ran out of budget): nothing more is written.
+    if (result.digits.empty() && streams.cancellation && streams.cancellation->requested()) {
+      return false;
+    }
+    if (result.digits.empty()) {
+      progress.clear();
+      // The values before it come first, also where both streams meet.
+      streams.out.flush();
+      streams.err << prefix << "no value for " << describe_point(plan, point) << ": "
+                  << result.reason << row_note(point) << '\n';
+      declined = true;
+    }
+    writer->write(point, result);
+    return static_cast<bool>(streams.out);
+  };
+  const auto poll = [&](std::size_t done) {
+    progress.show(done);
+    // The values done are out before the wait for the next one, so that a
+    // reader sees them as they come and a signal cannot lose them.
+    streams.out.flush();
+    return !(streams.cancellation && streams.cancellation->requested());
+  };
   writer->begin();
-  compute_in_order(
-      plan.points.size(), plan.jobs, [&](std::size_t i) { return answer(plan, plan.points[i]); },
-      [&](std::size_t i, const Answer& result) {
-        const Point& point = plan.points[i];
-        if (result.digits.empty()) {
-          progress.clear();
-          // The values before it come first, also where both streams meet.
-          streams.out.flush();
-          streams.err << prefix << "no value for " << describe_point(plan, point) << ": "
-                      << result.reason << row_note(point) << '\n';
-          declined = true;
-        }
-        writer->write(point, result);
-        return static_cast<bool>(streams.out);
-      },
-      [&](std::size_t done) {
-        progress.show(done);
-        // The values done are out before the wait for the next one, so that
-        // a reader sees them as they come and a signal cannot lose them.
-        streams.out.flush();
-      });
+  library::run_in_order(run, compute, write, poll);
   progress.clear();
+  if (streams.cancellation && streams.cancellation->requested()) {
+    streams.out.flush();
+    return kInterrupted;
+  }
   writer->end();
   return finish_writing(streams.out, streams.err, prefix, declined ? kSomeDeclined : kAllAnswered);
 }

@@ -13,6 +13,8 @@
 #include <span>
 #include <string_view>
 
+#include "gcrcrit/largest_root.h"
+
 namespace gcrcrit::cli {
 
 inline constexpr int kAllAnswered = 0;
@@ -20,12 +22,18 @@ inline constexpr int kSomeDeclined = 1;
 inline constexpr int kRefused = 2;
 inline constexpr int kOutOfMemory = 71;  // EX_OSERR, as the dialog's
 inline constexpr int kWriteFailed = 74;  // EX_IOERR, as the dialog's
+// The run was stopped by its Cancellation (an interrupt) before its end; the
+// values written so far are out.
+inline constexpr int kInterrupted = 130;
 
 struct Streams {
   std::istream& in;
   std::ostream& out;
   std::ostream& err;
   bool progress = false;  // standard error is a terminal: a progress line may be shown
+  // Stops the run, from another thread or a signal handler: no value is
+  // written after those finished.
+  const Cancellation* cancellation = nullptr;
 };
 
 // Whether the program's first argument starts the command line.

@@ -9,13 +9,13 @@
 
 #include "cli/csv.h"
 #include "cli/number.h"
-#include "cli/parallel.h"
 #include "cli/quote.h"
+#include "gcrcrit/evaluator.h"
 
 namespace gcrcrit::cli {
 namespace {
 
-constexpr unsigned kMaximumJobs = 1024;
+constexpr unsigned kMaximumJobs = kMaximumBatchThreads;
 // Rounding slack when a range's last step lands a little short of its end.
 constexpr double kRangeSlack = 1e-9;
 
@@ -181,7 +181,7 @@ void read_settings(const Options& options, Plan& plan) {
   }
   if (options.digits)
     plan.digits = static_cast<int>(option_count("--digits", *options.digits, kMaximumDigits));
-  plan.jobs = available_processors();
+  plan.jobs = static_cast<unsigned>(available_cpus());
   if (options.jobs)
     plan.jobs = static_cast<unsigned>(option_count("--jobs", *options.jobs, kMaximumJobs));
   plan.verbose = options.verbose;
