@@ -80,9 +80,12 @@ class AnswerRing {
   std::vector<Answer> answers_;
 };
 
-constexpr std::size_t kAnswersAheadPerThread = 16;
+// Values that compute in microseconds (a table of few roots) keep every
+// job busy only when the workers may run far ahead of the writing thread:
+// with 16 values a job, 15 jobs wrote such a table at half the speed.
+constexpr std::size_t kAnswersAheadPerThread = 256;
 constexpr std::size_t kLeastAnswersAhead = 64;
-constexpr auto kPollInterval = std::chrono::milliseconds(200);
+constexpr auto kPollInterval = std::chrono::milliseconds(100);
 
 int compute_and_write(const Plan& plan, const Streams& streams, const std::string& prefix) {
   const std::unique_ptr<Writer> writer = make_writer(plan, streams.out);
@@ -121,14 +124,20 @@ int compute_and_write(const Plan& plan, const Streams& streams, const std::strin
     writer->write(point, result);
     return static_cast<bool>(streams.out);
   };
+  // The values done are out before the wait for the next one, so that a
+  // reader sees them as they come and a signal cannot lose them: with one job
+  // after each value, with more once the next value is waited for (polled
+  // again with no new value), so that a table that computes fast is written
+  // in whole buffers.
+  std::size_t polled = 0;
   const auto poll = [&](std::size_t done) {
     progress.show(done);
-    // The values done are out before the wait for the next one, so that a
-    // reader sees them as they come and a signal cannot lose them.
-    streams.out.flush();
+    if (plan.jobs <= 1 || done == polled) streams.out.flush();
+    polled = done;
     return !(streams.cancellation && streams.cancellation->requested());
   };
   writer->begin();
+  streams.out.flush();
   library::run_in_order(run, compute, write, poll);
   progress.clear();
   if (streams.cancellation && streams.cancellation->requested()) {
