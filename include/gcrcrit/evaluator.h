@@ -36,6 +36,19 @@
 //    - x NaN, a level outside [0, 1] or NaN, a log level above 0 or NaN,
 //      a parameter outside its domain: the point is invalid.
 //
+// CANDIDATES
+//   A quantile may come with a candidate for each point (Points::candidates),
+//   a value from another method, such as a table or a fast approximation.
+//   Where the law's engine proves that the candidate stands for the quantile
+//   by its law's acceptance check, the candidate itself is the point's value,
+//   and lower and upper enclose the quantile as that check proves it;
+//   elsewhere the point gets the quantile as without a candidate.  The
+//   largest root's check accepts a candidate x* of an upper-tail quantile of
+//   a level alpha (not of a log level) as the critical value of the test it
+//   defines, which rejects above x*: the quantile proven within 0.001 of x*
+//   and the size of that test, P(X > x*), proven within Bradley's band
+//   [0.9 alpha, 1.1 alpha].  Laws without a check never accept a candidate.
+//
 // STATUSES
 //   Status::kCertified   the enclosure is proven;
 //   kBeyondDomain        valid parameters beyond what the engine handles;
@@ -161,12 +174,16 @@ struct Quantities {
 // One point for an engine: the law's parameters, already in their domains,
 // and an argument x strictly inside the support, or a level strictly inside
 // (0, 1) (a log level strictly below 0).  `digits` is the number of
-// significant digits wanted, 0 for a full double.
+// significant digits wanted, 0 for a full double; `decimals` the fixed
+// decimals wanted instead, or none (Options::decimals).  `candidate` is the
+// point's candidate for a quantile, NaN for none.
 struct EngineRequest {
   std::span<const double> parameters;
   Question question;
   double argument;
   int digits;
+  std::optional<int> decimals{};
+  double candidate = std::numeric_limits<double>::quiet_NaN();
 };
 
 // The certified value of one point.  A status other than kCertified, with NaN
@@ -241,11 +258,14 @@ const Law& beta_law();
 // The points of a batch: one column for each parameter of the chosen form
 // (the law's own when `form` is empty), and the arguments (x, or the levels
 // of a quantile).  Each column holds 1 value, for every point, or N; the
-// batch has N points (0 when a column is empty).
+// batch has N points (0 when a column is empty).  `candidates`, for
+// quantiles alone, is empty (none) or a column as the others: a candidate
+// that is not a finite number is none for its point (see CANDIDATES).
 struct Points {
   std::string_view form{};
   std::vector<std::span<const double>> parameters{};
   std::span<const double> arguments{};
+  std::span<const double> candidates{};
 };
 
 enum class ErrorPolicy : std::uint8_t {
@@ -254,6 +274,7 @@ enum class ErrorPolicy : std::uint8_t {
 };
 
 inline constexpr int kMaximumBatchThreads = 1024;
+inline constexpr int kMaximumFixedDecimals = 9;
 
 struct Options {
   // Threads for the batch, from 1 to kMaximumBatchThreads; 0 for one a CPU
@@ -267,6 +288,13 @@ struct Options {
   // LargestRoot::certified_digits gives it at the exact value of the level.
   // Every other value is certified to a full double, which holds them all.
   int digits = 0;
+  // Decimals wanted, from 0 to kMaximumFixedDecimals, in place of digits (not
+  // beside them): the largest root's upper-tail quantiles of levels are then
+  // the quantile rounded to that many decimals, proven in its rounding cell
+  // (the value the double nearest the decimal, lower and upper the cell's
+  // ends), so that a field of that many decimals shows only proven digits.
+  // Questions whose engine cannot round so have Status::kUnsupported.
+  std::optional<int> decimals{};
   std::function<bool(std::size_t done, std::size_t total)> progress{};
   std::chrono::milliseconds progress_interval{100};
   // A Cancellation that stops the batch as `progress` returning false does,

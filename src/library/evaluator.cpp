@@ -120,12 +120,16 @@ class Batch {
         points_(points),
         form_(form_of(law, points.form)),
         digits_(options.digits),
+        decimals_(options.decimals),
         policy_(options.errors),
         size_(size_of(points)) {
     if (points.parameters.size() != given().size()) {
       reject("the " + form_name() + " of the " + std::string(law.name) + " law takes " +
              std::to_string(given().size()) + " parameters, not " +
              std::to_string(points.parameters.size()));
+    }
+    if (!points.candidates.empty() && question.function != Function::kQuantile) {
+      reject("candidates are values of a quantile, not of a probability or a density");
     }
   }
 
@@ -176,7 +180,8 @@ class Batch {
     const Settled ends = settled(i);
     if (auto* value = std::get_if<Certified>(&ends)) return {*value, {}};
     try {
-      return {law_.engine({parameters, question_, argument(i), digits_}), {}};
+      return {law_.engine({parameters, question_, argument(i), digits_, decimals_, candidate(i)}),
+              {}};
     } catch (const InvalidArgument& error) {
       if (policy_ == ErrorPolicy::kThrow) throw;
       return invalid(error.what());
@@ -197,14 +202,16 @@ class Batch {
   // of length 1 and 0.
   static std::size_t size_of(const Points& points) {
     std::size_t size = points.arguments.size();
-    for (const auto column : points.parameters) {
+    const auto broadcast = [&size](std::span<const double> column) {
       if (size == 1) {
         size = column.size();
       } else if (column.size() != 1 && column.size() != size) {
         reject("columns of " + std::to_string(size) + " and " + std::to_string(column.size()) +
                " values do not broadcast");
       }
-    }
+    };
+    for (const auto column : points.parameters) broadcast(column);
+    if (!points.candidates.empty()) broadcast(points.candidates);
     return size;
   }
 
@@ -222,6 +229,12 @@ class Batch {
 
   double argument(std::size_t i) const { return at(points_.arguments, i); }
 
+  double candidate(std::size_t i) const {
+    if (points_.candidates.empty()) return kNaN;
+    const double value = at(points_.candidates, i);
+    return std::isfinite(value) ? value : kNaN;
+  }
+
   Settled settled(std::size_t i) const {
     return library::settle_argument({law_.support_lower, law_.support_upper, law_.argument},
                                     question_, argument(i));
@@ -232,6 +245,7 @@ class Batch {
   const Points& points_;
   const ParameterForm* form_;
   int digits_;
+  std::optional<int> decimals_;
   ErrorPolicy policy_;
   std::size_t size_;
 };
@@ -244,6 +258,13 @@ void check_options(const Options& options) {
   if (options.digits < 0 || options.digits > kMaximumSignificantDigits) {
     reject("digits must be from 1 to " + std::to_string(kMaximumSignificantDigits) +
            ", or 0 for a full double, not " + std::to_string(options.digits));
+  }
+  if (options.decimals && (*options.decimals < 0 || *options.decimals > kMaximumFixedDecimals)) {
+    reject("decimals must be from 0 to " + std::to_string(kMaximumFixedDecimals) + ", not " +
+           std::to_string(*options.decimals));
+  }
+  if (options.decimals && options.digits != 0) {
+    reject("digits and decimals are two accuracies: ask for one of them");
   }
   if (options.progress_interval.count() <= 0) {
     reject("the progress interval must be positive, not " +

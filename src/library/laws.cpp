@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
 
 #include "gcrcrit/evaluator.h"
 #include "library/beta.h"
+#include "library/critical_value.h"
 #include "library/edges.h"
 
 namespace gcrcrit {
@@ -32,14 +34,39 @@ std::string exact_decimal(double value) {
   return std::string(text, end);
 }
 
-// Quantiles of levels to the digits asked for, in their rounding cell; every
-// other value to a full double, which holds any number of digits up to
-// kMaximumSignificantDigits.
+// The upper-tail quantiles of levels with a candidate, or to fixed decimals;
+// nullopt for every other question, and for a candidate the check does not
+// accept to a full double or significant digits (the quantile is then found
+// without it).
+std::optional<Certified> critical_value(const LargestRoot& root, const EngineRequest& request,
+                                        Quantity quantity) {
+  const bool candidate = std::isfinite(request.candidate);
+  if (quantity != Quantity::kUpperQuantile || !(candidate || request.decimals)) return std::nullopt;
+  const exact::Parameters parameters{root.s(), root.m(), root.n()};
+  if (request.decimals) {
+    return library::critical_value_to_decimals(parameters, request.argument, *request.decimals,
+                                               request.candidate);
+  }
+  const Certified accepted =
+      library::accepted_candidate(parameters, request.argument, request.candidate);
+  if (accepted.certified() || accepted.status == Status::kCancelled) return accepted;
+  return std::nullopt;
+}
+
+// Upper-tail quantiles of levels with a candidate or to fixed decimals as
+// critical_value gives them; quantiles of levels to the digits asked for, in
+// their rounding cell; every other value to a full double, which holds any
+// number of digits up to kMaximumSignificantDigits.
 Certified largest_root_engine(const EngineRequest& request) {
   // s beyond the int range is beyond the engine anyway: every value declines.
   const double roots = std::min(request.parameters[0], double(std::numeric_limits<int>::max()));
   const LargestRoot root(static_cast<int>(roots), request.parameters[1], request.parameters[2]);
   const Quantity quantity = library::quantity_of(request.question);
+  if (auto value = critical_value(root, request, quantity)) return *value;
+  if (request.decimals) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    return {nan, nan, nan, Status::kUnsupported};
+  }
   if (request.digits > 0 &&
       (quantity == Quantity::kQuantile || quantity == Quantity::kUpperQuantile)) {
     return root.certified_digits(quantity, exact_decimal(request.argument), request.digits);

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "exact/cancellation.h"
@@ -179,7 +180,9 @@ TEST(Evaluator, RejectsOptionsOutsideTheirRanges) {
   const Points points{"", {one, one, one}, x};
   for (const Options& options :
        {Options{.threads = -1}, Options{.threads = 1025}, Options{.digits = -1},
-        Options{.digits = 16}, Options{.progress_interval = std::chrono::milliseconds(0)}}) {
+        Options{.digits = 16}, Options{.decimals = -1}, Options{.decimals = 10},
+        Options{.digits = 6, .decimals = 5},
+        Options{.progress_interval = std::chrono::milliseconds(0)}}) {
     EXPECT_THROW(evaluate_into(largest_root_law(), kCdf, points, options, {}), InvalidArgument);
   }
 }
@@ -284,6 +287,124 @@ TEST(Evaluator, QuantilesToTheDigitsAskedForAtTheExactLevel) {
   EXPECT_TRUE(same_bits(
       evaluate_all(largest_root_law(), kSf, {"", {s, m, n}, x}, {.digits = 6}).at(0).value,
       LargestRoot(3, -0.5, 16).certified(Quantity::kSf, 0.3)));
+}
+
+constexpr Question kCritical{Function::kQuantile, false, false};
+
+// The critical value of alpha to a full double, as the evaluator gives it.
+Certified critical_value(double s, double m, double n, double alpha) {
+  const double sc[] = {s}, mc[] = {m}, nc[] = {n}, level[] = {alpha};
+  return evaluate_all(largest_root_law(), kCritical, {"", {sc, mc, nc}, level}).at(0).value;
+}
+
+TEST(Evaluator, CriticalValuesToFixedDecimalsAreProvenInTheirCell) {
+  struct Case {
+    double s, m, n, alpha;
+    int decimals;
+    double printed;
+    double width;  // of the cell
+  };
+  const Case cases[] = {
+      {3, -0.5, 16, 0.05, 5, 0.30928, 1e-5},
+      {2, 0, 5, 0.05, 5, 0.56464, 1e-5},
+      {4, 0, 10000, 0.05, 5, 0.00098, 1e-5},  // few significant digits
+      {4, 0, 10000, 0.05, 9, 0.000980773, 1e-9},
+      {3, -0.5, 16, 0.05, 0, 0.0, 0.5},  // the cell [0, 0.5), cut at the support
+  };
+  for (const Case& c : cases) {
+    const double s[] = {c.s}, m[] = {c.m}, n[] = {c.n}, alpha[] = {c.alpha};
+    const Certified value = evaluate_all(largest_root_law(), kCritical, {"", {s, m, n}, alpha},
+                                         {.decimals = c.decimals})
+                                .at(0)
+                                .value;
+    const Certified full = critical_value(c.s, c.m, c.n, c.alpha);
+    ASSERT_EQ(value.status, Status::kCertified) << c.printed;
+    EXPECT_EQ(value.value, c.printed);
+    EXPECT_LE(value.lower, full.lower) << c.printed;
+    EXPECT_GE(value.upper, full.upper) << c.printed;
+    EXPECT_NEAR(value.upper - value.lower, c.width, 1e-14) << c.printed;
+  }
+  // Questions the largest root does not round to decimals.
+  const double s[] = {3}, m[] = {-0.5}, n[] = {16}, level[] = {0.05}, log_level[] = {-3.0};
+  const std::pair<Question, const double*> questions[] = {
+      {{Function::kQuantile, true, false}, level},
+      {{Function::kQuantile, false, true}, log_level},
+      {kSf, level}};
+  for (const auto& [question, argument] : questions) {
+    EXPECT_EQ(
+        evaluate_all(largest_root_law(), question, {"", {s, m, n}, {argument, 1}}, {.decimals = 5})
+            .at(0)
+            .value.status,
+        Status::kUnsupported);
+  }
+}
+
+TEST(Evaluator, CandidatesStandWhereTheTestTheyDefineIsProven) {
+  // The candidates are classic critical values of a grid of 1/4096, and
+  // others; each point is asked to a full double and to five decimals.
+  struct Case {
+    const char* what;
+    double s, m, n, alpha, candidate;
+    bool accepted;
+    double five_decimals;  // where it is not accepted
+  };
+  const Case cases[] = {
+      {"within 0.001, size in the band", 2, 0, 5, 0.05, 0.564697265625, true, kNaN},
+      {"within 0.001, size 0.0042", 20, 5, 1, 0.01, 0.99951171875, false, 0.99924},
+      {"0.00024 from the root", 4, 0, 10000, 0.05, 0.001220703125, false, 0.00098},
+      {"far from the root", 2, 0, 5, 0.05, 0.5, false, 0.56464},
+      {"none", 2, 0, 5, 0.05, kNaN, false, 0.56464},
+      {"beyond the support", 2, 0, 5, 0.05, 1.5, false, 0.56464},
+  };
+  std::vector<double> s, m, n, alpha, candidates;
+  for (const Case& c : cases) {
+    s.push_back(c.s);
+    m.push_back(c.m);
+    n.push_back(c.n);
+    alpha.push_back(c.alpha);
+    candidates.push_back(c.candidate);
+  }
+  const Points points{"", {s, m, n}, alpha, candidates};
+  const auto full = evaluate_all(largest_root_law(), kCritical, points);
+  const auto rounded = evaluate_all(largest_root_law(), kCritical, points, {.decimals = 5});
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const Certified quantile = critical_value(c.s, c.m, c.n, c.alpha);
+    for (const Certified& value : {full.at(i).value, rounded.at(i).value}) {
+      ASSERT_EQ(value.status, Status::kCertified) << c.what;
+      EXPECT_LE(value.lower, quantile.lower) << c.what;
+      EXPECT_GE(value.upper, quantile.upper) << c.what;
+    }
+    if (c.accepted) {
+      EXPECT_EQ(full[i].value.value, c.candidate) << c.what;
+      EXPECT_EQ(rounded[i].value.value, c.candidate) << c.what;
+      EXPECT_NEAR(full[i].value.upper - full[i].value.lower, 0.002, 1e-14) << c.what;
+    } else {
+      EXPECT_TRUE(same_bits(full[i].value, quantile)) << c.what;
+      EXPECT_EQ(rounded[i].value.value, c.five_decimals) << c.what;
+    }
+  }
+  // The same bits on more threads.
+  const auto threaded = evaluate_all(largest_root_law(), kCritical, points, {.threads = 3});
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_TRUE(same_bits(threaded.at(i).value, full[i].value)) << cases[i].what;
+  }
+}
+
+TEST(Evaluator, CandidatesOnlyOfQuestionsWithAnAcceptanceCheck) {
+  const double s[] = {2}, m[] = {0}, n[] = {5}, p[] = {0.95}, candidate[] = {0.564697265625};
+  // The lower tail has no check: its quantile is found as without the candidate.
+  const Question quantile{Function::kQuantile, true, false};
+  const Certified with =
+      evaluate_all(largest_root_law(), quantile, {"", {s, m, n}, p, candidate}).at(0).value;
+  EXPECT_TRUE(
+      same_bits(with, evaluate_all(largest_root_law(), quantile, {"", {s, m, n}, p}).at(0).value));
+  // Candidates of a probability, and a column that does not broadcast.
+  const double two[] = {0.5, 0.6}, three[] = {0.1, 0.2, 0.3};
+  EXPECT_THROW(evaluate_into(largest_root_law(), kSf, {"", {s, m, n}, p, candidate}, {}, {}),
+               InvalidArgument);
+  EXPECT_THROW(evaluate_into(largest_root_law(), kCritical, {"", {s, m, n}, two, three}, {}, {}),
+               InvalidArgument);
 }
 
 TEST(Evaluator, EvaluationsSharedAmongThreadsGiveTheSameBits) {

@@ -2,13 +2,13 @@
 
 #include "classic/methods/methods.h"
 
+#include <cmath>
 #include <limits>
+#include <optional>
 
-#include "classic/gcr/coefficients.h"
-#include "classic/gcr/gcr.h"
 #include "classic/gcr/gcrinv.h"
 #include "classic/runtime/run_end.h"
-#include "exact/exact.h"
+#include "gcrcrit/evaluator.h"
 
 namespace gcrcrit {
 namespace {
@@ -23,9 +23,29 @@ bool is_proper_level(double alpha) {
   return alpha > 0.0 && alpha < 1.0;
 }
 
+// The upper-tail quantile of alpha with its fifth decimal proven, by the
+// library's evaluator on the calling thread; where `candidate` is a number,
+// the candidate itself where the largest root's check accepts it as the
+// critical value of the test it defines.  kNoResult where no value is
+// certified.
+double evaluated_critical_value(std::int32_t s, double m, std::int32_t n, double alpha,
+                                double candidate) {
+  const double roots = s, shape_n = n;
+  const Points points{{},
+                      {{&roots, 1}, {&m, 1}, {&shape_n, 1}},
+                      {&alpha, 1},
+                      std::isfinite(candidate) ? std::span<const double>(&candidate, 1)
+                                               : std::span<const double>()};
+  const Options options{.threads = 1, .decimals = kPrintedDecimals};
+  double value = kNoResult;
+  Status status = Status::kInvalid;
+  evaluate_into(largest_root_law(), {Function::kQuantile, false, false}, points, options,
+                {.values = {&value, 1}, .statuses = {&status, 1}});
+  return status == Status::kCertified ? value : kNoResult;
+}
+
 double proven_printed_value(std::int32_t s, double m, std::int32_t n, double alpha) {
-  const exact::Parameters parameters{s, m, static_cast<double>(n)};
-  return exact::rounded_critical_value(parameters, alpha, kPrintedDecimals).value_or(kNoResult);
+  return evaluated_critical_value(s, m, n, alpha, std::numeric_limits<double>::quiet_NaN());
 }
 
 // The classic value, or nullopt where the classic route ends the run with an
@@ -48,33 +68,11 @@ double classic_critical_value(std::int32_t s, double m, std::int32_t n, double a
   return gcr::GCRINV(s, m, n, alpha);
 }
 
-double classic_distribution(std::int32_t s, double m, std::int32_t n, double x) {
-  if (s >= 2) {
-    gcr::COEFGN(s, m, n);
-    if (gcr::coefficients_overflowed()) return std::numeric_limits<double>::quiet_NaN();
-  }
-  return gcr::GCR(s, m, n, x);
-}
-
-std::optional<double> exact_distribution(int s, double m, double n, double x) {
-  const auto enclosure = exact::distribution(exact::Parameters{s, m, n}, x);
-  if (!enclosure) return std::nullopt;
-  return enclosure->midpoint;
-}
-
-std::optional<double> exact_critical_value(int s, double m, double n, double alpha) {
-  return exact::critical_value(exact::Parameters{s, m, n}, alpha);
-}
-
 double validated_critical_value(std::int32_t s, double m, std::int32_t n, double alpha) {
   const std::optional<double> classic = classic_unless_stopped(s, m, n, alpha);
   if (!classic) return certified_critical_value(s, m, n, alpha);
   if (s < 2 || !is_proper_level(alpha)) return *classic;
-  if (*classic != kNoResult) {
-    const exact::Parameters parameters{s, m, static_cast<double>(n)};
-    return exact::checked_critical_value(parameters, alpha, *classic, kPrintedDecimals)
-        .value_or(kNoResult);
-  }
+  if (*classic != kNoResult) return evaluated_critical_value(s, m, n, alpha, *classic);
   return proven_printed_value(s, m, n, alpha);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// The dialog's methods: the distribution of the greatest characteristic root
-// (Roy's largest root) with s roots and parameters m, n, and its critical values,
-// by two methods.  They serve the dialog and its tests and are not installed:
-// programs use the re-entrant distribution of <gcrcrit/largest_root.h>.
+// The dialog's methods: the critical values of the greatest characteristic root
+// (Roy's largest root) with s roots and parameters m, n, by two methods.  They
+// serve the dialog and its tests and are not installed: programs use the
+// re-entrant evaluator of <gcrcrit/evaluator.h>.
 //
 //  - The classic method: an upper-tail series of s - 1 terms searched on a grid
 //    of 1/4096 with a probability tolerance of 0.000044 (s >= 2), and the closed
@@ -10,14 +10,16 @@
 //    calculator bit for bit, but wrong in parts of the parameter space (even s
 //    with m much larger than n, s of about 15 and more, overflowing
 //    coefficients).
-//  - The exact method: the exact distribution (de Bruijn's Pfaffian of
-//    incomplete beta integrals) in ball arithmetic, so that every value is
-//    proven; it declines (no value) when it cannot certify within its budget.
+//  - The exact method: the public library's evaluator, which proves every
+//    value from the exact distribution (de Bruijn's Pfaffian of incomplete
+//    beta integrals) in ball arithmetic; it declines (no value) when it
+//    cannot certify within its budget.
 //
 // The validated method is the program's default: the classic value where the
 // exact engine proves it within 0.001 of the true critical value and the true
 // size of the test at it within [0.9 alpha, 1.1 alpha], the exact value
-// otherwise.
+// otherwise: the evaluator's upper-tail quantile to five decimals with the
+// classic value as its candidate.
 //
 // The functions with the classic contract take the integer n of the dialog and
 // share its conventions: they are not re-entrant (one request at a time), and for
@@ -25,7 +27,6 @@
 // gcrcrit::run::Ended (status 0).
 
 #include <cstdint>
-#include <optional>
 
 namespace gcrcrit {
 
@@ -36,19 +37,6 @@ inline constexpr double kNoResult = -1.2999999523162842;
 // The classic critical value (GCRINV): the point where the classic approximation
 // of P(largest root <= x) reaches 1 - alpha, or kNoResult.
 double classic_critical_value(std::int32_t s, double m, std::int32_t n, double alpha);
-
-// The classic approximation of P(largest root <= x) for s >= 1; not a number
-// when the coefficients overflow.
-double classic_distribution(std::int32_t s, double m, std::int32_t n, double x);
-
-// The exact P(largest root <= x) for s >= 1, m > -1, n > -1, as the midpoint of
-// a certified enclosure narrower than 2^-60 relative; nullopt when declined.
-std::optional<double> exact_distribution(int s, double m, double n, double x);
-
-// The exact critical value for 0 < alpha < 1 to full double precision (the
-// double nearest to it, within one ulp where it lies on a rounding midpoint);
-// nullopt when declined.
-std::optional<double> exact_critical_value(int s, double m, double n, double alpha);
 
 // The program's default method, with the classic contract: the classic value x*
 // where it is proven within 0.001 of the exact one and the true size of the test

@@ -2,29 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "classic/runtime/run_end.h"
 
 namespace gcrcrit {
 namespace {
 
-// s = 2, m = 0, n = 1: the exact distribution is 5x^3 - 5x^4 + x^5, and the
-// classic series 1 - 5x(1 - x)^2 exceeds it by (1 - x)^5.
-TEST(LibraryInterface, DistributionsByBothMethods) {
-  for (double x : {0.3, 0.6, 0.9}) {
-    const double exact = 5 * std::pow(x, 3) - 5 * std::pow(x, 4) + std::pow(x, 5);
-    ASSERT_TRUE(exact_distribution(2, 0.0, 1.0, x).has_value());
-    EXPECT_NEAR(*exact_distribution(2, 0.0, 1.0, x), exact, 1e-15) << x;
-    EXPECT_NEAR(classic_distribution(2, 0.0, 1, x), exact + std::pow(1 - x, 5), 1e-6) << x;
-  }
-  EXPECT_TRUE(std::isnan(classic_distribution(36, 0.0, 1000, 0.5)));  // overflowing coefficients
-}
-
 TEST(LibraryInterface, CriticalValuesByEachMethod) {
   EXPECT_EQ(classic_critical_value(2, 0.0, 1, 0.05), 0.894287109375);
-  ASSERT_TRUE(exact_critical_value(2, 0.0, 5.0, 0.05).has_value());
-  EXPECT_NEAR(*exact_critical_value(2, 0.0, 5.0, 0.05), 0.564642202, 5e-10);
 
   // where the classic value is proven within 0.001 it stands, bit for bit
   EXPECT_EQ(validated_critical_value(2, 0.0, 1, 0.05), 0.894287109375);
