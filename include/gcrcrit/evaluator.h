@@ -169,6 +169,8 @@ struct Quantities {
   bool probability = false;
   bool quantile = false;
   bool quantile_of_log = false;  // quantiles of levels given by their logarithm
+  // Upper-tail quantiles of levels rounded to fixed decimals (Options::decimals).
+  bool critical_value_to_decimals = false;
 };
 
 // One point for an engine: the law's parameters, already in their domains,
@@ -293,7 +295,9 @@ struct Options {
   // the quantile rounded to that many decimals, proven in its rounding cell
   // (the value the double nearest the decimal, lower and upper the cell's
   // ends), so that a field of that many decimals shows only proven digits.
-  // Questions whose engine cannot round so have Status::kUnsupported.
+  // Every other question, and every question of a law whose engine cannot
+  // round so (Quantities::critical_value_to_decimals), has
+  // Status::kUnsupported.
   std::optional<int> decimals{};
   std::function<bool(std::size_t done, std::size_t total)> progress{};
   std::chrono::milliseconds progress_interval{100};

@@ -99,7 +99,12 @@ std::optional<std::string> outside_domain(const Parameter& parameter, double val
                                   : real_domain_message(parameter, value);
 }
 
-bool answers(const Quantities& quantities, const Question& question) {
+bool answers(const Quantities& quantities, const Question& question,
+             const std::optional<int>& decimals) {
+  if (decimals) {
+    return quantities.critical_value_to_decimals && question.function == Function::kQuantile &&
+           !question.lower_tail && !question.log;
+  }
   switch (question.function) {
     case Function::kDensity:
       return quantities.density;
@@ -176,7 +181,7 @@ class Batch {
   PointResult point(std::size_t i) const {
     std::vector<double> parameters;
     if (auto message = invalid_at(i, parameters)) return invalid(std::move(*message));
-    if (!answers(law_.quantities, question_)) return with_status(Status::kUnsupported);
+    if (!answers(law_.quantities, question_, decimals_)) return with_status(Status::kUnsupported);
     const Settled ends = settled(i);
     if (auto* value = std::get_if<Certified>(&ends)) return {*value, {}};
     try {

@@ -63,10 +63,6 @@ Certified largest_root_engine(const EngineRequest& request) {
   const LargestRoot root(static_cast<int>(roots), request.parameters[1], request.parameters[2]);
   const Quantity quantity = library::quantity_of(request.question);
   if (auto value = critical_value(root, request, quantity)) return *value;
-  if (request.decimals) {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    return {nan, nan, nan, Status::kUnsupported};
-  }
   if (request.digits > 0 &&
       (quantity == Quantity::kQuantile || quantity == Quantity::kUpperQuantile)) {
     return root.certified_digits(quantity, exact_decimal(request.argument), request.digits);
@@ -129,8 +125,11 @@ Law make_largest_root() {
   };
   law.support_lower = 0.0;
   law.support_upper = 1.0;
-  law.quantities = {
-      .density = true, .probability = true, .quantile = true, .quantile_of_log = true};
+  law.quantities = {.density = true,
+                    .probability = true,
+                    .quantile = true,
+                    .quantile_of_log = true,
+                    .critical_value_to_decimals = true};
   law.engine = largest_root_engine;
   law.quick = largest_root_quick;
   return law;
