@@ -22,7 +22,6 @@ namespace gcrcrit {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // The most points of a quick batch, computed on the calling thread.
 constexpr std::size_t kQuickBatch = 8;
 // Beyond 2^53 not every integer is a double: a double there may stand for
