@@ -54,6 +54,7 @@ using FlatArray = py::array_t<double, py::array::c_style | py::array::forcecast>
 // How often the calling thread looks for a pending signal (Ctrl-C) while the
 // batch's threads compute.
 constexpr auto kSignalPoll = std::chrono::milliseconds(50);
+constexpr auto kSignalCheck = std::chrono::milliseconds(25);
 
 const gcrcrit::Law& law_named(const std::string& name) {
   const gcrcrit::Law* law = gcrcrit::find_law(name);
@@ -118,8 +119,15 @@ py::tuple evaluate(const std::string& law_name, gcrcrit::Function function, bool
 
   gcrcrit::Options options{.threads = threads, .progress_interval = kSignalPoll};
   bool interrupted = false;
+  // The callback comes after every point too: it takes the GIL only once
+  // kSignalCheck has passed since it last did, as taking it after every cheap
+  // point would cost more than the point.
+  auto checked = std::chrono::steady_clock::now();
   if (on_main_thread()) {
-    options.progress = [&interrupted](std::size_t, std::size_t) {
+    options.progress = [&interrupted, &checked](std::size_t, std::size_t) {
+      const auto now = std::chrono::steady_clock::now();
+      if (now - checked < kSignalCheck) return true;
+      checked = now;
       const py::gil_scoped_acquire locked;
       interrupted = PyErr_CheckSignals() != 0;
       return !interrupted;
