@@ -66,7 +66,10 @@ bool is_fast_shape(double shape) {
       }
     }
     sum = dd_add(sum, term);
-    if (!(sum.hi < 0x1p900)) return std::nullopt;
+    if (!(sum.hi < 0x1p900)) {
+      terms += k + 1;
+      return std::nullopt;
+    }
   }
   terms += kMaximumSeriesTerms;
   return std::nullopt;

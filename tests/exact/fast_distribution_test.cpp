@@ -346,6 +346,19 @@ TEST(FastDistribution, LeavesTheSearchesResultsUnchanged) {
 }
 
 // The fast path's work is charged: a budget it overruns declines.
+// A series that leaves the double range is charged for the terms it took:
+// at x = 1/2 with n = 2^20 its sum passes 2^900 after 63 terms, with
+// n = 2^29 (terms growing faster) after 38.
+TEST(FastDistribution, ChargesTheTermsOfASeriesThatOverflows) {
+  const auto declined_work = [](double n) {
+    FastDistribution fast(Parameters{1, 0.0, n});
+    Ball probability;
+    EXPECT_FALSE(fast.evaluate(probability, 0.5)) << n;
+    return fast.last_work();
+  };
+  EXPECT_GT(declined_work(0x1p20), declined_work(0x1p29));
+}
+
 TEST(FastDistribution, ChargesItsWork) {
   Limits tiny;
   tiny.work_budget = 100.0;
