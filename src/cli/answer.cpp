@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "cli/number.h"
+#include "gcrcrit/evaluator.h"
 
 namespace gcrcrit::cli {
 namespace {
@@ -130,20 +133,23 @@ Answer digits_unproven(Answer result, const char* before, const Certified& enclo
   return result;
 }
 
-// A p-value (or a distribution function) below some 1e-290, down to where
-// even its logarithm is declined.
+// The digits of a probability below some 1e-290 from the enclosure of its
+// logarithm, down to where even that is declined.
+Answer digits_from_log(Answer result, const Certified& log_enclosure, int digits) {
+  if (!log_enclosure.certified()) return declined(result, log_enclosure.status);
+  const std::optional<std::string> shown =
+      significant_from_log(log_enclosure.lower, log_enclosure.upper, digits);
+  if (!shown) {
+    return digits_unproven(result, "the enclosure", log_enclosure, " of its logarithm", digits);
+  }
+  result.digits = *shown;
+  return result;
+}
+
+// A p-value (or a distribution function) below some 1e-290.
 Answer tiny_probability(const Plan& plan, const Point& point, Quantity quantity, Answer result) {
   const Quantity logarithm = quantity == Quantity::kSf ? Quantity::kLogSf : Quantity::kLogCdf;
-  const Certified log_enclosure = probability_at(plan, point, logarithm);
-  if (!log_enclosure.certified()) return declined(result, log_enclosure.status);
-  const std::optional<std::string> digits =
-      significant_from_log(log_enclosure.lower, log_enclosure.upper, plan.digits);
-  if (!digits) {
-    return digits_unproven(result, "the enclosure", log_enclosure, " of its logarithm",
-                           plan.digits);
-  }
-  result.digits = *digits;
-  return result;
+  return digits_from_log(result, probability_at(plan, point, logarithm), plan.digits);
 }
 
 // A critical value of at most 15 digits: the rounding cell of its D-digit
@@ -155,6 +161,76 @@ Answer critical_to_digits(const Plan& plan, const Point& point) {
   if (!result.enclosure.certified()) return declined(result, result.enclosure.status);
   result.digits = significant(result.enclosure.value, plan.digits);
   return result;
+}
+
+// ---- another law than the largest root, through the evaluator --------------------
+
+Question question_of(Subcommand subcommand, bool log) {
+  switch (subcommand) {
+    case Subcommand::kCritical:
+    case Subcommand::kTable:
+      return {Function::kQuantile, false, log};
+    case Subcommand::kPvalue:
+      return {Function::kProbability, false, log};
+    case Subcommand::kCdf:
+      return {Function::kProbability, true, log};
+    case Subcommand::kPdf:
+      break;
+  }
+  return {Function::kDensity, true, log};
+}
+
+// The law's value at each argument, the first certified one's value with
+// the hull of their enclosures, or the first that is not certified.
+Certified law_hull(const Plan& plan, const Point& point, const Question& question,
+                   Bracket bracket) {
+  std::vector<std::span<const double>> columns;
+  for (const double& value : point.law_parameters) columns.emplace_back(&value, 1);
+  const double arguments[] = {bracket.low, bracket.high};
+  const std::size_t count = bracket.low == bracket.high ? 1 : 2;
+  Certified hull{};
+  evaluate(*plan.law, question, {"", columns, std::span(arguments, count)}, {.threads = 1},
+           [&hull](std::size_t i, const PointResult& result) {
+             const Certified& value = result.value;
+             if (i == 0 || !value.certified()) {
+               hull = value;
+               return value.certified();
+             }
+             hull.lower = std::min(hull.lower, value.lower);
+             hull.upper = std::max(hull.upper, value.upper);
+             return true;
+           });
+  return hull;
+}
+
+// A probability or quantile is monotone in its argument: over the doubles
+// around a decimal that is none, its enclosure is the hull of theirs.  The
+// density is taken at the double nearest x.
+Bracket law_bracket(const Plan& plan, const Point& point) {
+  if (plan.subcommand == Subcommand::kPdf) return {point.argument, point.argument};
+  return bracket_of_decimal({point.argument, point.argument_exact});
+}
+
+Answer law_answer(const Plan& plan, const Point& point) {
+  Answer result;
+  const Bracket bracket = law_bracket(plan, point);
+  result.enclosure = law_hull(plan, point, question_of(plan.subcommand, false), bracket);
+  if (!result.enclosure.certified()) return declined(result, result.enclosure.status);
+  const std::string lower = significant(result.enclosure.lower, plan.digits);
+  const std::string upper = significant(result.enclosure.upper, plan.digits);
+  if (lower == upper) {
+    result.digits = lower;
+    return result;
+  }
+  const bool probability =
+      plan.subcommand == Subcommand::kPvalue || plan.subcommand == Subcommand::kCdf;
+  if (!probability || !(result.enclosure.upper < kLogarithmicBelow) ||
+      !(result.enclosure.upper > 0)) {
+    return digits_unproven(result, "its enclosure", result.enclosure, "", plan.digits);
+  }
+  // A tiny probability: the digits of its logarithm.
+  return digits_from_log(result, law_hull(plan, point, question_of(plan.subcommand, true), bracket),
+                         plan.digits);
 }
 
 }  // namespace
@@ -182,6 +258,7 @@ std::optional<std::string> significant_from_log(double log_lower, double log_upp
 }
 
 Answer answer(const Plan& plan, const Point& point) {
+  if (plan.law != nullptr) return law_answer(plan, point);
   Answer result;
   const Quantity quantity = quantity_of(plan.subcommand);
   if (quantity == Quantity::kUpperQuantile && plan.digits <= kMaximumSignificantDigits) {

@@ -1,5 +1,12 @@
 #include "cli/help.h"
 
+#include <cctype>
+#include <cmath>
+#include <string_view>
+
+#include "cli/number.h"
+#include "gcrcrit/evaluator.h"
+
 namespace gcrcrit::cli {
 namespace {
 
@@ -43,10 +50,86 @@ constexpr const char* kProof =
     "command line or input (nothing is computed), 71 when memory ran out, 74\n"
     "when standard output could not be written.\n";
 
+// "a number above 0", "an integer of at least 1": a parameter's domain.
+std::string domain_text(const Domain& domain) {
+  const bool below = std::isfinite(domain.lower);
+  const bool above = std::isfinite(domain.upper);
+  std::string text = domain.integer ? "an integer" : "a number";
+  if (below && above) {
+    return text + " in " + (domain.lower_closed ? "[" : "(") + shortest(domain.lower) + ", " +
+           shortest(domain.upper) + (domain.upper_closed ? "]" : ")");
+  }
+  if (below) return text + (domain.lower_closed ? " of at least " : " above ") + shortest(domain.lower);
+  if (above) return text + (domain.upper_closed ? " of at most " : " below ") + shortest(domain.upper);
+  return text;
+}
+
+constexpr std::size_t kHelpIndent = 22;
+constexpr std::size_t kHelpWidth = 78;
+
+// `label` in a column of kHelpIndent, then `text` wrapped at word ends to
+// kHelpWidth, its further lines indented to the column.
+std::string help_entry(const std::string& label, std::string_view text) {
+  std::string entry = label;
+  std::size_t column = label.size();
+  if (column + 1 > kHelpIndent) {
+    entry += "\n";
+    column = 0;
+  }
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view word = text.substr(start, end - start);
+    const bool line_start = column <= kHelpIndent;
+    if (!line_start && column + 1 + word.size() > kHelpWidth) {
+      entry += "\n";
+      column = 0;
+    }
+    if (column < kHelpIndent) {
+      entry += std::string(kHelpIndent - column, ' ');
+      column = kHelpIndent;
+    } else {
+      entry += ' ';
+      ++column;
+    }
+    entry += word;
+    column += word.size();
+    start = end + 1;
+  }
+  return entry + "\n";
+}
+
+std::string upper_case(std::string_view name) {
+  std::string text(name);
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The laws other than the largest root, each with its options, from the
+// library's descriptions of them.
+std::string other_laws() {
+  std::string text =
+      "\nOther laws, chosen by --law NAME (largest_root, the default, takes the\n"
+      "parameters above), at their argument x:\n";
+  for (const Law* law : laws()) {
+    if (law == &largest_root_law()) continue;
+    text += help_entry("  --law " + std::string(law->name), law->meaning);
+    for (const Parameter& parameter : law->parameters) {
+      text += help_entry("    --" + std::string(parameter.name) + " " + upper_case(parameter.name),
+                         std::string(parameter.meaning) + ": " + domain_text(parameter.domain));
+    }
+  }
+  return text +
+         "  Each subcommand gives its quantity of X of that law: P(X > x), P(X <= x),\n"
+         "  the density, or the x with P(X > x) = ALPHA; --input and --lambda\n"
+         "  belong to the largest root.\n";
+}
+
 std::string values_help(const char* synopsis, const char* description, const char* value_column,
                         const char* extra_options, const char* example) {
   return std::string("Usage: gcrcrit ") + synopsis + "\n\n" + description + "\n" + kParameters +
-         "\nOptions:\n" + extra_options + kCommonOptions + value_column + "\n" + kValuesFormat +
+         other_laws() + "\nOptions:\n" + extra_options + kCommonOptions + value_column + "\n" + kValuesFormat +
          kOutputOptions + "\n" + kProof + "\nExample:\n" + example;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "cli/quote.h"
+#include "gcrcrit/evaluator.h"
 
 namespace gcrcrit::cli {
 namespace {
@@ -43,6 +44,7 @@ constexpr std::array kOptions = {
     OptionSpec{"--e", kTable, &Options::e, nullptr},
     OptionSpec{"--alpha", kTable, &Options::alpha, nullptr},
     OptionSpec{"--input", kValues | kPvalue, &Options::input, nullptr},
+    OptionSpec{"--law", kValues | kPvalue, &Options::law, nullptr},
     OptionSpec{"--format", kAll, &Options::format, nullptr},
     OptionSpec{"--digits", kAll, &Options::digits, nullptr},
     OptionSpec{"--jobs", kAll, &Options::jobs, nullptr},
@@ -66,15 +68,52 @@ bool is_value(std::string_view word) {
   return word.size() < 2 || word[0] != '-' || word[1] == '.' || (word[1] >= '0' && word[1] <= '9');
 }
 
-const OptionSpec& find_option(std::string_view name, Subcommand subcommand) {
+// Whether --NAME names a parameter of some law of the library.
+bool is_law_parameter(std::string_view option) {
+  if (!option.starts_with("--")) return false;
+  const std::string_view name = option.substr(2);
+  for (const Law* law : laws()) {
+    for (const Parameter& parameter : law->parameters) {
+      if (parameter.name == name) return true;
+    }
+  }
+  return false;
+}
+
+const OptionSpec* find_fixed_option(std::string_view name) {
   const auto* spec = std::find_if(kOptions.begin(), kOptions.end(),
                                   [&](const OptionSpec& option) { return option.name == name; });
-  if (spec == kOptions.end()) throw UsageRefused("unknown option " + quote(name));
+  return spec == kOptions.end() ? nullptr : spec;
+}
+
+const OptionSpec& find_option(std::string_view name, Subcommand subcommand) {
+  const OptionSpec* spec = find_fixed_option(name);
+  if (spec == nullptr) throw UsageRefused("unknown option " + quote(name));
   if ((spec->scope & scope_of(subcommand)) == 0) {
     throw UsageRefused("the option " + std::string(name) + " is not one of " + name_of(subcommand) +
                        "'s");
   }
   return *spec;
+}
+
+// The value of --NAME VALUE or --NAME=VALUE, at arguments[i].
+std::string option_value(std::string_view name, std::string_view word, std::size_t equals,
+                         std::span<const std::string_view> arguments, std::size_t& i) {
+  if (equals != std::string_view::npos) return std::string(word.substr(equals + 1));
+  if (i + 1 < arguments.size()) return std::string(arguments[++i]);
+  throw UsageRefused("the option " + std::string(name) + " needs a value");
+}
+
+void read_law_parameter(Options& options, std::string_view name, std::string_view word,
+                        std::size_t equals, std::span<const std::string_view> arguments,
+                        std::size_t& i) {
+  for (const auto& given : options.law_parameters) {
+    if (given.first == name) {
+      throw UsageRefused("the option " + std::string(name) + " is given twice");
+    }
+  }
+  options.law_parameters.emplace_back(std::string(name),
+                                      option_value(name, word, equals, arguments, i));
 }
 
 }  // namespace
@@ -109,6 +148,11 @@ Options read_options(Subcommand subcommand, std::span<const std::string_view> ar
     }
     const std::size_t equals = word.find('=');
     const std::string_view name = word.substr(0, equals);
+    if (find_fixed_option(name) == nullptr && is_law_parameter(name) &&
+        (scope_of(subcommand) & kValues) != 0) {
+      read_law_parameter(options, name, word, equals, arguments, i);
+      continue;
+    }
     const OptionSpec& spec = find_option(name, subcommand);
     if (spec.flag != nullptr) {
       if (equals != std::string_view::npos) {
@@ -119,13 +163,7 @@ Options read_options(Subcommand subcommand, std::span<const std::string_view> ar
     }
     std::optional<std::string>& text = options.*spec.text;
     if (text) throw UsageRefused("the option " + std::string(name) + " is given twice");
-    if (equals != std::string_view::npos) {
-      text = std::string(word.substr(equals + 1));
-    } else if (i + 1 < arguments.size()) {
-      text = std::string(arguments[++i]);
-    } else {
-      throw UsageRefused("the option " + std::string(name) + " needs a value");
-    }
+    text = option_value(name, word, equals, arguments, i);
   }
   return options;
 }

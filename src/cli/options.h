@@ -5,13 +5,16 @@
 //
 // Reading checks the form only (which options, given once, with a value where
 // one is needed); the values themselves are checked when the requests are
-// built.  A refused command line throws UsageRefused.
+// built.  A refused command line throws UsageRefused.  Besides the options
+// below, every parameter of a law in the library is an option of critical,
+// pvalue, cdf and pdf (--a for the beta law's a).
 
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace gcrcrit::cli {
@@ -38,6 +41,11 @@ struct Options {
   std::optional<std::string> input;  // --input FILE, "-" for standard input
   std::vector<std::string> values;   // the values after the options
   std::optional<std::string> format, digits, jobs;
+  // --law NAME, and the options named after the parameters of the laws in
+  // the library that have no option of their own above (--a, --b), in the
+  // order given.
+  std::optional<std::string> law;
+  std::vector<std::pair<std::string, std::string>> law_parameters;
   bool lambda = false;
   bool verbose = false;
 };

@@ -15,9 +15,14 @@ const char* value_name(const Plan& plan) {
 }
 
 // The inputs echoed: p, q, e (or observations) when given, then s, m, n and
-// the argument.
+// the argument; for another law, its parameters and the argument.
 std::vector<std::string> input_names(const Plan& plan) {
   std::vector<std::string> names;
+  if (plan.law != nullptr) {
+    for (const Parameter& parameter : plan.law->parameters) names.emplace_back(parameter.name);
+    names.push_back(plan.argument_name);
+    return names;
+  }
   if (plan.form != Form::kRoots) {
     names = {"p", "q", plan.form == Form::kCca ? "observations" : "e"};
   }
@@ -27,6 +32,11 @@ std::vector<std::string> input_names(const Plan& plan) {
 
 std::vector<std::string> input_values(const Plan& plan, const Point& point) {
   std::vector<std::string> values;
+  if (plan.law != nullptr) {
+    for (const double value : point.law_parameters) values.push_back(shortest(value));
+    values.push_back(shortest(point.argument));
+    return values;
+  }
   if (plan.form != Form::kRoots) {
     values = {std::to_string(point.p), std::to_string(point.q), std::to_string(point.e)};
   }

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <fstream>
 #include <limits>
+#include <span>
 
 #include "cli/csv.h"
 #include "cli/number.h"
@@ -353,7 +355,122 @@ void plan_input_rows(const Options& options, const CommandLineParameters& parame
   }
 }
 
+[[noreturn]] void refuse_no_values(const std::string& argument_name) {
+  std::string upper = argument_name;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  throw UsageRefused("no " + upper + " given");
+}
+
+// ---- another law than the largest root (--law) ----------------------------------
+
+std::string law_names() {
+  std::string names;
+  for (const Law* law : laws()) names += (names.empty() ? "" : ", ") + std::string(law->name);
+  return names;
+}
+
+// The law named by --law; null for the largest root, whose options are its own.
+const Law* chosen_law(const Options& options) {
+  if (!options.law) {
+    if (!options.law_parameters.empty()) {
+      throw UsageRefused("the option " + options.law_parameters.front().first +
+                         " is a parameter of another law than the largest root; choose it by "
+                         "--law");
+    }
+    return nullptr;
+  }
+  const Law* law = find_law(*options.law);
+  if (law == nullptr) {
+    throw UsageRefused("--law must be one of " + law_names() + ", got " + quote(*options.law));
+  }
+  return law == &largest_root_law() ? nullptr : law;
+}
+
+// The text given for a parameter of the law, by its option.
+std::optional<std::string> parameter_text(const Options& options, std::string_view name) {
+  const std::pair<std::string_view, const std::optional<std::string>*> fixed[] = {
+      {"s", &options.s}, {"m", &options.m}, {"n", &options.n},
+      {"p", &options.p}, {"q", &options.q}, {"e", &options.e}};
+  for (const auto& [option, text] : fixed) {
+    if (option == name) return *text;
+  }
+  for (const auto& [option, text] : options.law_parameters) {
+    if (std::string_view(option).substr(2) == name) return text;
+  }
+  return std::nullopt;
+}
+
+bool has_parameter(const Law& law, std::string_view name) {
+  return std::any_of(law.parameters.begin(), law.parameters.end(),
+                     [&](const Parameter& parameter) { return parameter.name == name; });
+}
+
+// Options of the largest root or of other laws that the chosen law does not take.
+void refuse_other_parameters(const Options& options, const Law& law) {
+  const std::string wanted = " is not a parameter of the " + std::string(law.name) + " law";
+  const std::pair<const char*, bool> fixed[] = {
+      {"s", options.s.has_value()},     {"m", options.m.has_value()},
+      {"n", options.n.has_value()},     {"design", options.design.has_value()},
+      {"cca", options.cca.has_value()}};
+  for (const auto& [name, given] : fixed) {
+    if (given && !has_parameter(law, name)) throw UsageRefused("--" + std::string(name) + wanted);
+  }
+  if (options.input || options.lambda) {
+    throw UsageRefused(std::string(options.input ? "--input" : "--lambda") +
+                       " belongs to the largest root, not to the " + std::string(law.name) +
+                       " law");
+  }
+  for (const auto& [option, text] : options.law_parameters) {
+    if (!has_parameter(law, std::string_view(option).substr(2))) {
+      throw UsageRefused(option + wanted);
+    }
+  }
+}
+
+// The law's parameters as numbers, in its domain: the library checks them
+// (at an argument beyond the support, which takes no engine) and refuses the
+// first outside its domain in its own words.
+std::vector<double> law_parameters(const Options& options, const Law& law) {
+  std::vector<double> values;
+  for (const Parameter& parameter : law.parameters) {
+    const std::optional<std::string> text = parameter_text(options, parameter.name);
+    if (!text) throw UsageRefused("--" + std::string(parameter.name) + " is missing");
+    values.push_back(read_number(parameter.name, *text));
+  }
+  std::vector<std::span<const double>> columns;
+  for (const double& value : values) columns.emplace_back(&value, 1);
+  const double beyond[] = {std::numeric_limits<double>::infinity()};
+  try {
+    evaluate(law, {Function::kProbability, true, false}, {"", columns, beyond},
+             {.threads = 1, .errors = ErrorPolicy::kThrow},
+             [](std::size_t, const PointResult&) { return true; });
+  } catch (const InvalidArgument& error) {
+    throw InputRefused(error.what());
+  }
+  return values;
+}
+
+void plan_law_values(const Options& options, const Law& law, Plan& plan) {
+  refuse_other_parameters(options, law);
+  plan.law = &law;
+  plan.argument_name =
+      plan.subcommand == Subcommand::kCritical ? "alpha" : std::string(law.argument);
+  const std::vector<double> parameters = law_parameters(options, law);
+  if (options.values.empty()) refuse_no_values(plan.argument_name);
+  for (const std::string& text : options.values) {
+    // The largest root in the point is not used: the law's parameters are.
+    Point point{LargestRoot(1, 0.0, 0.0)};
+    point.law_parameters = parameters;
+    set_argument(point, read_argument(plan.subcommand, plan.argument_name, text));
+    plan.points.push_back(std::move(point));
+  }
+}
+
 void plan_values(const Options& options, std::istream& standard_input, Plan& plan) {
+  if (const Law* law = chosen_law(options)) {
+    plan_law_values(options, *law, plan);
+    return;
+  }
   if (options.lambda && plan.subcommand != Subcommand::kPvalue) {
     throw UsageRefused("--lambda belongs to pvalue");
   }
@@ -369,11 +486,7 @@ void plan_values(const Options& options, std::istream& standard_input, Plan& pla
   if (!parameters.point) {
     throw UsageRefused("give the parameters: --s, --m and --n, or --design, or --cca");
   }
-  if (options.values.empty()) {
-    std::string upper = plan.argument_name;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    throw UsageRefused("no " + upper + " given");
-  }
+  if (options.values.empty()) refuse_no_values(plan.argument_name);
   plan.form = parameters.form;
   for (const std::string& text : options.values) {
     Point point = *parameters.point;

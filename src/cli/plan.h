@@ -12,7 +12,8 @@
 //   alpha    strictly between 0 and 1
 //   theta    from 0 to 1;  lambda at least 0;  x any number
 // Parameters are read as the nearest doubles (exact for the integers and
-// half-integers that designs give).
+// half-integers that designs give).  The parameters of another law (--law)
+// are checked by the library, in its words.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "gcrcrit/evaluator.h"
 #include "gcrcrit/largest_root.h"
 
 namespace gcrcrit::cli {
@@ -51,6 +53,8 @@ struct Point {
   // smaller than that of alpha next to 1).
   std::optional<ReadDecimal> complement = std::nullopt;
   std::size_t row = 0;  // the row of the --input file; 0 on the command line
+  // The parameters of a law other than the largest root, in its order.
+  std::vector<double> law_parameters = {};
 };
 
 // The layout of a table: one block per outer value and alpha, with a row per
@@ -62,6 +66,9 @@ struct Grid {
 
 struct Plan {
   Subcommand subcommand = Subcommand::kCritical;
+  // The law chosen by --law when it is not the largest root, whose points
+  // hold its parameters in law_parameters; null for the largest root.
+  const Law* law = nullptr;
   Form form = Form::kRoots;
   std::string argument_name;  // "alpha", "theta", "lambda" or "x"
   std::vector<Point> points;

@@ -138,7 +138,7 @@ Law make_largest_root() {
 Law make_beta() {
   Law law;
   law.name = "beta";
-  law.meaning = "the beta distribution Beta(a, b), density x^(a-1) (1-x)^(b-1) / B(a, b)";
+  law.meaning = "the beta distribution Beta(a, b) on (0, 1)";
   law.parameters = {
       {"a", "the first shape, the power of x", kPositive, std::nullopt},
       {"b", "the second shape, the power of 1 - x", kPositive, std::nullopt},
