@@ -16,8 +16,8 @@
 //    within one request; the counters answered (the share of points it
 //    enclosed at all) and median_bits (the correct bits of its balls, where
 //    the size check needs at most 24);
-//  - Request/s:N: exact::distribution, a whole call (60 correct bits, the
-//    normalising constant included).
+//  - Request/s:N: exact::enclose_probability, a whole call as the library
+//    makes it (60 correct bits, the normalising constant included).
 // The counter per_point is the time of one point, in seconds.  The double-precision figures carry
 // its error against the certified midpoint: max_rel_error and median_rel_error (relative to P), and
 // wrong_digits, the points with a relative error above 1e-5.
@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "exact/ball.h"
 #include "exact/distribution.h"
 #include "exact/double_precision.h"
 #include "exact/exact.h"
@@ -57,10 +58,13 @@ std::vector<Point> critical_points(int s) {
   for (double m : {-0.5, 0.0, 2.0, 10.0, 25.0}) {
     for (double n : {1.0, 10.0, 100.0, 1000.0, 10000.0}) {
       const Parameters parameters{s, m, n};
-      const auto x = gcrcrit::exact::critical_value(parameters, 0.05);
+      const auto x = gcrcrit::exact::quantile(parameters, 0.05, gcrcrit::exact::Tail::kUpper);
       if (!x) continue;
-      const auto p = gcrcrit::exact::distribution(parameters, *x);
-      if (p) points.push_back({parameters, *x, p->midpoint});
+      gcrcrit::exact::Ball p;
+      if (gcrcrit::exact::enclose_probability(p, parameters, x->value,
+                                              gcrcrit::exact::Tail::kLower)) {
+        points.push_back({parameters, x->value, arf_get_d(arb_midref(p.get()), ARF_RND_NEAR)});
+      }
     }
   }
   return points;
@@ -152,7 +156,9 @@ void double_double(benchmark::State& state, const std::vector<Point>& points) {
 void whole_request(benchmark::State& state, const std::vector<Point>& points) {
   for (auto _ : state) {
     for (const Point& point : points) {
-      benchmark::DoNotOptimize(gcrcrit::exact::distribution(point.parameters, point.x));
+      gcrcrit::exact::Ball p;
+      benchmark::DoNotOptimize(gcrcrit::exact::enclose_probability(p, point.parameters, point.x,
+                                                                   gcrcrit::exact::Tail::kLower));
     }
   }
   count_points(state, points.size());

@@ -6,13 +6,15 @@
 // Each benchmark iteration is one request of the grid, timed by itself; the
 // reported time is the mean over the grid, and the counters median_ms and
 // max_ms give the median and the largest request; unanswered counts the
-// requests declined (or, for validation, not proven valid).  SizeCheck times the
-// default method's full check (the root within 0.001 and the size of the test
-// within [0.9 alpha, 1.1 alpha]) on the same values as Validation.  Budgets: a validation at
-// most 2 ms (median) for s <= 10 and 50 ms for s <= 30; an exact critical value
-// at most 0.5 s for s <= 30 and 5 s for s <= 100; a decline within 10 s.
+// requests declined (or, for the checks, not proven valid).  SizeCheck times the
+// default method's check (the root within 0.001 and the size of the test
+// within [0.9 alpha, 1.1 alpha]), CheckedCriticalValue its whole answer (the
+// check, and the critical value to five decimals where it fails).  Budgets: a
+// check at most 2 ms (median) for s <= 10 and 50 ms for s <= 30; an exact
+// critical value at most 0.5 s for s <= 30 and 5 s for s <= 100; a decline
+// within 10 s.
 //
-// Validation is timed on a classic-looking result: the exact critical value
+// The checks are timed on a classic-looking result: the exact critical value
 // rounded to the 1/4096 grid of the classic search, which is what a right
 // classic result looks like.
 //
@@ -45,13 +47,13 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "exact/ball.h"
 #include "exact/exact.h"
 #include "exact/pfaffian.h"
-#include "exact/quantities.h"
 
 namespace {
 
@@ -131,19 +133,39 @@ void register_grid(const std::string& name, const std::vector<Request>& grid, Ca
       ->Iterations(static_cast<benchmark::IterationCount>(grid.size()));
 }
 
-using Check = gcrcrit::exact::Validation (*)(const Parameters&, double, double);
+// The exact critical value of a request as the double nearest it.
+std::optional<double> critical_value(const Request& request) {
+  const auto quantile =
+      gcrcrit::exact::quantile(request.parameters, request.alpha, gcrcrit::exact::Tail::kUpper);
+  if (!quantile) return std::nullopt;
+  return quantile->value;
+}
 
-// `check` is exact::validate (the root within 0.001) or exact::validate_test
-// (also the size of the test in [0.9 alpha, 1.1 alpha]).
-void register_validation(const std::string& name, const std::vector<Request>& grid, Check check) {
-  // The classic-looking results, computed before timing.
+// The classic-looking results, computed before timing.
+std::vector<double> classic_looking(const std::vector<Request>& grid) {
   std::vector<double> classic;
   for (const Request& request : grid) {
-    const auto exact = gcrcrit::exact::critical_value(request.parameters, request.alpha);
+    const auto exact = critical_value(request);
     classic.push_back(exact ? std::round(*exact * 4096.0) / 4096.0 : 0.5);
   }
-  register_grid(name, grid, [classic, check](const Request& r, std::size_t i) {
-    return check(r.parameters, r.alpha, classic[i]) == gcrcrit::exact::Validation::kValid;
+  return classic;
+}
+
+// exact::validate_test: the root within 0.001 and the size of the test in
+// [0.9 alpha, 1.1 alpha].
+void register_size_check(const std::string& name, const std::vector<Request>& grid) {
+  register_grid(name, grid, [classic = classic_looking(grid)](const Request& r, std::size_t i) {
+    return gcrcrit::exact::validate_test(r.parameters, r.alpha, classic[i]) ==
+           gcrcrit::exact::Validation::kValid;
+  });
+}
+
+// The default method's answer: the classic-looking value where the check
+// proves it, else the critical value to five decimals.
+void register_checked(const std::string& name, const std::vector<Request>& grid) {
+  register_grid(name, grid, [classic = classic_looking(grid)](const Request& r, std::size_t i) {
+    return gcrcrit::exact::checked_critical_value(r.parameters, r.alpha, classic[i], 5) ==
+           classic[i];
   });
 }
 
@@ -154,7 +176,7 @@ void register_critical_value(const std::string& prefix, const std::vector<Reques
       prefix + name + "/s:" + std::to_string(s), grid, [rounded](const Request& r, std::size_t) {
         const auto value = rounded
                                ? gcrcrit::exact::rounded_critical_value(r.parameters, r.alpha, 5)
-                               : gcrcrit::exact::critical_value(r.parameters, r.alpha);
+                               : critical_value(r);
         benchmark::DoNotOptimize(value);
         return value.has_value();
       });
@@ -188,9 +210,10 @@ void register_p_values(int s) {
   for (double m : {0.0, 5.0, 25.0}) {
     for (double n : {100.0, 10000.0}) {
       const Parameters parameters{s, m, n};
-      const auto x = gcrcrit::exact::critical_value(parameters, 1.0e-300);
+      const Request request{parameters, 1.0e-300};
+      const auto x = critical_value(request);
       if (!x || *x >= 1.0) continue;
-      grid.push_back({parameters, 1.0e-300});
+      grid.push_back(request);
       points.push_back(*x);
     }
   }
@@ -272,18 +295,14 @@ void register_declines() {
 
 int main(int argc, char** argv) {
   for (int s : {2, 5, 10, 20, 30}) {
-    register_validation("Validation/s:" + std::to_string(s), request_grid(s),
-                        gcrcrit::exact::validate);
-    register_validation("SizeCheck/s:" + std::to_string(s), request_grid(s),
-                        gcrcrit::exact::validate_test);
+    register_size_check("SizeCheck/s:" + std::to_string(s), request_grid(s));
+    register_checked("CheckedCriticalValue/s:" + std::to_string(s), request_grid(s));
   }
   for (int s : {2, 5, 10, 20, 30, 50, 100}) register_critical_value("", request_grid(s), s, true);
   for (int s : {2, 10, 30, 100}) register_critical_value("", request_grid(s), s, false);
   for (int s : {2, 10, 30}) {
-    register_validation("HugeShapes/Validation/s:" + std::to_string(s), huge_shape_grid(s),
-                        gcrcrit::exact::validate);
-    register_validation("HugeShapes/SizeCheck/s:" + std::to_string(s), huge_shape_grid(s),
-                        gcrcrit::exact::validate_test);
+    register_size_check("HugeShapes/SizeCheck/s:" + std::to_string(s), huge_shape_grid(s));
+    register_checked("HugeShapes/CheckedCriticalValue/s:" + std::to_string(s), huge_shape_grid(s));
     register_critical_value("HugeShapes/", huge_shape_grid(s), s, true);
   }
   register_declines();
@@ -300,8 +319,7 @@ int main(int argc, char** argv) {
   register_significant("Target/Roots150Huge", roots_150_huge_grid(), 4);
   for (int s : {2, 5, 10}) register_p_values(s);
   for (int s : {2, 5, 10}) {
-    register_validation("Target/SizeCheck/s:" + std::to_string(s), target_grid(s),
-                        gcrcrit::exact::validate_test);
+    register_size_check("Target/SizeCheck/s:" + std::to_string(s), target_grid(s));
   }
   register_threaded("Target/Roots150", roots_150_grid(), 4);
   register_threads_per_value();

@@ -57,6 +57,10 @@
 
 namespace gcrcrit::exact {
 
+// Where P lies against a level: below, above, or not decided within the
+// precision cap and the work budget.
+enum class Comparison { kBelow, kAbove, kUndecided };
+
 // What one public call may use.  The defaults are the engine's own bounds;
 // tests give smaller ones to reach the declines with little work.
 struct Limits {
@@ -107,8 +111,7 @@ class Evaluator {
   // false when declined.  For few roots at a double x, first from the
   // double-double evaluator (where P has the bits asked for and the density
   // those of Newton's step; in the fast-only mode, from it alone).
-  bool enclose_with_density(Ball& probability, Ball& density, const Ball& x,
-                            slong accuracy_bits) {
+  bool enclose_with_density(Ball& probability, Ball& density, const Ball& x, slong accuracy_bits) {
     return enclose(probability, x, accuracy_bits, &density);
   }
 

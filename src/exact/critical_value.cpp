@@ -779,12 +779,6 @@ std::optional<QuantileEnclosure> quantile_of_log(const Parameters& parameters,
   return proven_quantile(evaluator, level, search_start(parameters, level.logit));
 }
 
-std::optional<double> critical_value(const Parameters& parameters, double alpha) {
-  const auto enclosure = quantile(parameters, alpha, Tail::kUpper);
-  if (!enclosure) return std::nullopt;
-  return enclosure->value;
-}
-
 // From a close start, its point is the guess of the cell (to some 1e-9, against
 // cells of 1e-5 for five decimals), and a guess too far falls back to the
 // certified estimate; a rough start starts Newton's estimate, and where that

@@ -5,7 +5,6 @@
 #include "exact/certification.h"
 #include "exact/logit.h"
 #include "exact/precision.h"
-#include "exact/quantities.h"
 #include "exact/search_start.h"
 
 namespace gcrcrit::exact {
@@ -22,53 +21,6 @@ bool accepts(const Parameters& parameters) {
          takes_shape(parameters.n);
 }
 
-std::optional<Enclosure> distribution(const Parameters& parameters, double x) {
-  if (!accepts(parameters) || std::isnan(x)) return std::nullopt;
-  Evaluator evaluator(parameters);
-  Ball point, probability;
-  arb_set_d(point, x);
-  if (!evaluator.enclose(probability, point, kQuantityBits)) return std::nullopt;
-  return Enclosure{double_bound(probability, false), double_bound(probability, true),
-                   arf_get_d(arb_midref(probability.get()), ARF_RND_NEAR)};
-}
-
-Comparison compare_with_level(const Parameters& parameters, double x, double alpha) {
-  if (!accepts(parameters) || std::isnan(x) || !takes_level(alpha)) {
-    return Comparison::kUndecided;
-  }
-  Evaluator evaluator(parameters);
-  evaluator.resolve_level(alpha);
-  Ball point, level;
-  arb_set_d(point, x);
-  set_level(level, alpha);
-  return evaluator.compare(point, level);
-}
-
-Validation validate(const Parameters& parameters, double alpha, double classic_value) {
-  if (!accepts(parameters) || !takes_level(alpha)) return Validation::kUndecided;
-  if (!std::isfinite(classic_value)) return Validation::kInvalid;
-  Evaluator evaluator(parameters);
-  evaluator.resolve_level(alpha);
-  Ball level, radius, point;
-  set_level(level, alpha);
-  set_decimal(radius, 1, kValidationRadiusDecimals);
-  arb_set_d(point, classic_value);
-  arb_sub(point, point, radius, ARF_PREC_EXACT);
-  const Comparison below = evaluator.compare(point, level);
-  if (below == Comparison::kAbove) return Validation::kInvalid;
-  arb_set_d(point, classic_value);
-  arb_add(point, point, radius, ARF_PREC_EXACT);
-  const Comparison above = evaluator.compare(point, level);
-  if (above == Comparison::kBelow) return Validation::kInvalid;
-  if (below == Comparison::kUndecided || above == Comparison::kUndecided) {
-    return Validation::kUndecided;
-  }
-  return Validation::kValid;
-}
-
-}  // namespace gcrcrit::exact
-
-namespace gcrcrit::exact {
 namespace {
 
 // The ends of the size band in tenths of alpha.
@@ -185,8 +137,8 @@ std::optional<double> checked_critical_value(const Parameters& parameters, doubl
   const double level_logit = critical_level_logit(alpha);
   // Where no double-precision start holds, the first evaluation also gives the
   // density, for Newton's first step should the check fail.
-  const bool newton = parameters.s > kDoublePrecisionStartRoots && classic_value > 0.0 &&
-                      classic_value < 1.0;
+  const bool newton =
+      parameters.s > kDoublePrecisionStartRoots && classic_value > 0.0 && classic_value < 1.0;
   Ball probability, density;
   std::optional<SearchStart> start;
   // Where the first evaluation would also give the density, the double-double

@@ -1,5 +1,6 @@
 #pragma once
-// Certified exact distribution and critical values of the greatest root.
+// Certified exact distribution and critical values of the greatest root: the
+// engine's one facade, which the public library (src/library) stands on.
 //
 // For s >= 1 roots with parameters m > -1 and n > -1 (the s, m, n of a request),
 // P(x) = P(largest root <= x) is computed in Arb ball arithmetic by de Bruijn's
@@ -50,45 +51,43 @@ inline bool takes_level(double alpha) {
   return alpha > 0.0 && alpha < 1.0;
 }
 
-// A certified enclosure lower <= P(x) <= upper, and the midpoint of the ball,
-// for callers that want one number.
-struct Enclosure {
-  double lower;
-  double upper;
-  double midpoint;
-};
+class Ball;
 
-// P(largest root <= x), narrowed until upper - lower is below 2^-60 relative
-// to P (or 1e-300 absolute); nullopt when declined.
-std::optional<Enclosure> distribution(const Parameters& parameters, double x);
+// Certified values of the distribution, as balls.
+//
+// P(largest root <= x), P(largest root > x) and the density at x, each
+// narrowed until its ball has kQuantityBits correct bits relative to the value,
+// however small the value is: far in a tail that takes about log2 of its
+// reciprocal bits more, up to kFarTailBits above the usual precision cap
+// (certification.h), within the one work budget of a call.  The balls keep
+// their full exponent range, so that their logarithms stay accurate where the
+// values underflow a double.  false (declined) for parameters the engine does
+// not take, a NaN point, or when the value cannot be narrowed within these
+// bounds.
 
-enum class Comparison { kBelow, kAbove, kUndecided };
+// 60 correct bits: a ball rounded outwards to doubles is then narrower than
+// 1e-15 relative to its value, wherever the value is a normal double.
+inline constexpr int kQuantityBits = 60;
+// Bits allowed above the precision cap: values down to some 1e-9800.
+inline constexpr int kFarTailBits = 32768;
 
-// Whether P(x) lies below or above the level 1 - alpha (formed exactly),
-// 0 < alpha < 1; kUndecided when declined or when P(x) cannot be separated from
-// the level within the precision cap.
-Comparison compare_with_level(const Parameters& parameters, double x, double alpha);
+// P(x) for the lower tail, 1 - P(x) for the upper.
+bool enclose_probability(Ball& result, const Parameters& parameters, double x, Tail tail);
 
-enum class Validation { kValid, kInvalid, kUndecided };
+// The same at every point of the ball x, for an argument that is no double
+// (an exact decimal, or lambda / (1 + lambda)): its radius must lie far below
+// what the working precision resolves, as that of an exact decimal point does
+// (set_decimal).
+bool enclose_probability(Ball& result, const Parameters& parameters, const Ball& x, Tail tail);
 
-// Checks a critical value x* from another method: kValid when
-// P(x* - r) < 1 - alpha < P(x* + r) is proven for the radius
-// r = 10^-kValidationRadiusDecimals = 0.001, an exact decimal (so the exact
-// critical value lies within 0.001 of x*, in the decimal sense the user reads),
-// kInvalid when either inequality is proven false or x* is not finite,
-// kUndecided when declined or not decidable.
-inline constexpr int kValidationRadiusDecimals = 3;
-Validation validate(const Parameters& parameters, double alpha, double classic_value);
-
-// The exact critical value x with P(x) = 1 - alpha, 0 < alpha < 1, as the double
-// nearest to it: proven by P < 1 - alpha and P > 1 - alpha at the midpoints
-// between that double and its neighbours.  When the value lies too close to such
-// a midpoint to decide, one of the two doubles around it (within one ulp).
-// nullopt when declined.
-std::optional<double> critical_value(const Parameters& parameters, double alpha);
+// P'(x) at every point of the ball x (as above), 0 outside (0, 1).
+bool enclose_density(Ball& result, const Parameters& parameters, const Ball& x);
 
 // A quantile with its proof: lower <= x <= upper for the true x, and `value`
-// the double nearest x (as critical_value).
+// the double nearest x: proven by P against the level at the midpoints
+// between that double and its neighbours, or, where the value lies too close
+// to such a midpoint to decide, one of the two doubles around it (within one
+// ulp).
 struct QuantileEnclosure {
   double value;
   double lower;
@@ -130,24 +129,26 @@ std::optional<double> rounded_critical_value(const Parameters& parameters, doubl
 // digits), lower and upper the ends of the cell rounded outwards.  nullopt
 // when declined, which includes a value so close to a cell end that the cell
 // cannot be proven, and values below some 1e-290.
-class Ball;
 std::optional<QuantileEnclosure> significant_quantile(const Parameters& parameters,
                                                       const Ball& probability, Tail tail,
                                                       int digits);
 
-}  // namespace gcrcrit::exact
-
-namespace gcrcrit::exact {
+enum class Validation { kValid, kInvalid, kUndecided };
 
 // Checks a critical value x* from another method as the test it defines, which
-// rejects when the largest root exceeds x*: kValid when, besides what `validate`
-// proves (the exact critical value lies within 0.001 of x*), the true size of
-// that test, 1 - P(x*), is proven to lie in Bradley's stringent band
-// [0.9 alpha, 1.1 alpha] (its ends formed exactly from alpha).  kInvalid or
-// kUndecided from the first of these checks that fails.  Monotony of P settles
-// two of the four inequalities once P(x*) is placed against 1 - alpha, and one
-// enclosure of P(x*) usually answers both questions at x*, so that a valid x*
-// costs about the two evaluations of `validate`.
+// rejects when the largest root exceeds x*: kValid when
+// P(x* - r) < 1 - alpha < P(x* + r) is proven for the radius
+// r = 10^-kValidationRadiusDecimals = 0.001, an exact decimal (so the exact
+// critical value lies within 0.001 of x*, in the decimal sense the user reads),
+// and the true size of that test, 1 - P(x*), is proven to lie in Bradley's
+// stringent band [0.9 alpha, 1.1 alpha] (its ends formed exactly from alpha).
+// kInvalid when one of these inequalities is proven false or x* is not
+// finite, kUndecided when declined or not decidable, from the first of the
+// checks that fails.  Monotony of P settles two of the four inequalities once
+// P(x*) is placed against 1 - alpha, and one enclosure of P(x*) usually
+// answers both questions at x*, so that a valid x* costs about two
+// evaluations.
+inline constexpr int kValidationRadiusDecimals = 3;
 Validation validate_test(const Parameters& parameters, double alpha, double classic_value);
 
 // The default method's answer from a classic critical value x*: x* itself

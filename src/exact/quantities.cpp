@@ -1,8 +1,10 @@
-#include "exact/quantities.h"
+// Certified values of the distribution at a point, for the facade (exact.h).
 
 #include <cmath>
 
+#include "exact/ball.h"
 #include "exact/certification.h"
+#include "exact/exact.h"
 
 namespace gcrcrit::exact {
 
@@ -11,13 +13,6 @@ bool enclose_probability(Ball& result, const Parameters& parameters, double x, T
   Ball point;
   arb_set_d(point, x);
   return enclose_probability(result, parameters, point, tail);
-}
-
-bool enclose_density(Ball& result, const Parameters& parameters, double x) {
-  if (std::isnan(x)) return false;
-  Ball point;
-  arb_set_d(point, x);
-  return enclose_density(result, parameters, point);
 }
 
 bool enclose_probability(Ball& result, const Parameters& parameters, const Ball& x, Tail tail) {

@@ -19,7 +19,6 @@
 #include "exact/exact.h"
 #include "exact/pfaffian.h"
 #include "exact/precision.h"
-#include "exact/quantities.h"
 #include "library/edges.h"
 #include "library/shown.h"
 

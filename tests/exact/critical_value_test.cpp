@@ -9,6 +9,7 @@
 #include <string>
 
 #include "classic/runtime/line_writer.h"
+#include "engine_questions.h"
 #include "exact/ball.h"
 #include "exact/exact.h"
 
@@ -325,7 +326,7 @@ TEST(ExactValidation, AcceptsRightClassicValuesAndRejectsWrongOnes) {
       {{2, 0.0, 1.0}, 1.0, 0.9, Validation::kUndecided},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(validate(c.parameters, c.alpha, c.classic_value), c.expected)
+    EXPECT_EQ(validate_test(c.parameters, c.alpha, c.classic_value), c.expected)
         << label(c.parameters, c.alpha) << " x* " << c.classic_value;
   }
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine_questions.h"
 #include "exact/ball.h"
 #include "exact/exact.h"
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <random>
 
+#include "engine_questions.h"
 #include "exact/ball.h"
 #include "exact/certification.h"
 #include "exact/distribution.h"
@@ -145,16 +146,16 @@ TEST(DoubleElementary, HoldsArbsValues) {
 TEST(DoubleElementary, InDoubleRangeHoldsTheExponential) {
   constexpr long kLimit = 900;
   const double log_two_value = std::log(2.0);
-  for (double y : {0.5, -623.0, -900.0 * log_two_value + 0.3, -900.0 * log_two_value - 0.3,
-                   -5000.0, -1.0e6}) {
+  for (double y :
+       {0.5, -623.0, -900.0 * log_two_value + 0.3, -900.0 * log_two_value - 0.3, -5000.0, -1.0e6}) {
     Ball exact;
     arb_set_d(exact, y);
     arb_exp(exact, exact, 512);
     const DoubleBall value = in_double_range(ball_exp(DoubleBall::exact(y)), kLimit);
     EXPECT_TRUE(value.finite() && holds(value, exact)) << y;
   }
-  EXPECT_FALSE(in_double_range(ball_exp(DoubleBall::exact(900.0 * log_two_value + 0.3)), kLimit)
-                   .finite());
+  EXPECT_FALSE(
+      in_double_range(ball_exp(DoubleBall::exact(900.0 * log_two_value + 0.3)), kLimit).finite());
 }
 
 // P(x) by the Arb evaluator, far narrower than any double-double ball.
@@ -233,8 +234,7 @@ TEST(FastDistribution, FallsBackToTheArbEvaluation) {
       LargestRootDistribution exact(p.s, p.m, p.n);
       FastDistribution fast(p);
       Ball probability;
-      answered = fast.evaluate(probability, boundary.x) &&
-                 arb_rel_accuracy_bits(probability) > 0;
+      answered = fast.evaluate(probability, boundary.x) && arb_rel_accuracy_bits(probability) > 0;
     }
     EXPECT_FALSE(answered) << boundary.label;
     // A level just above the true P, which the Arb evaluation decides.

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <limits>
 
+#include "engine_questions.h"
 #include "exact/ball.h"
 #include "exact/certification.h"
 #include "exact/distribution.h"

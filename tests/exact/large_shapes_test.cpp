@@ -17,6 +17,7 @@
 #include <string>
 
 #include "classic/runtime/line_writer.h"
+#include "engine_questions.h"
 #include "exact/ball.h"
 #include "exact/distribution.h"
 #include "exact/exact.h"
@@ -155,7 +156,7 @@ TEST(LargeShapes, ResolveTinyLevels) {
 }
 
 // The requests of the dialog with huge shapes: the classic value (what the
-// classic search prints) is kept where it is proven within 0.001, and the
+// classic search prints) is kept where the test it defines is proven, and the
 // proven five decimals stand ready otherwise; ten significant digits of the
 // exact value, in its decade, are proven too.
 TEST(LargeShapes, ValidatesClassicValuesAndRoundsTheExactOnes) {
@@ -167,13 +168,25 @@ TEST(LargeShapes, ValidatesClassicValuesAndRoundsTheExactOnes) {
     double exact;  // the exact critical value, to the digits given
   };
   const Case cases[] = {
-      // 1/4096 from the classic search is within 0.001 of a root near 0.
-      {{2, 0.0, 1.0e8}, 0.000244140625, Validation::kValid, "     0.00000", 5.3701724571e-8},
-      {{2, 0.0, 2147483647.0}, 0.000244140625, Validation::kValid, "     0.00000", 2.5006815204e-9},
-      {{10, 2.0, 1.0e6}, 0.000244140625, Validation::kValid, "     0.00003", 2.6470236104e-5},
-      // The classic search ends at 1.
+      // 1/4096 from the classic search is within 0.001 of a root near 0, but
+      // the size of its test is far below alpha.
+      {{2, 0.0, 1.0e8}, 0.000244140625, Validation::kInvalid, "     0.00000", 5.3701724571e-8},
+      {{2, 0.0, 2147483647.0},
+       0.000244140625,
+       Validation::kInvalid,
+       "     0.00000",
+       2.5006815204e-9},
+      {{10, 2.0, 1.0e6}, 0.000244140625, Validation::kInvalid, "     0.00003", 2.6470236104e-5},
+      // The exact value to ten digits defines a test of size alpha.
+      {{2, 0.0, 2147483647.0},
+       2.5006815204e-9,
+       Validation::kValid,
+       "     0.00000",
+       2.5006815204e-9},
+      {{3, 1.0e5, 10.0}, 0.99995659787, Validation::kValid, "     0.99996", 0.99995659787},
+      // The classic search ends at 1, where the size is 0.
       {{5, 0.0, 1.0e7}, 1.0, Validation::kInvalid, "     0.00000", 1.1977133353e-6},
-      {{3, 1.0e5, 10.0}, 1.0, Validation::kValid, "     0.99996", 0.99995659787},
+      {{3, 1.0e5, 10.0}, 1.0, Validation::kInvalid, "     0.99996", 0.99995659787},
   };
   Ball alpha;
   arb_set_d(alpha, 0.05);
@@ -186,7 +199,7 @@ TEST(LargeShapes, ValidatesClassicValuesAndRoundsTheExactOnes) {
     const std::string label = "s " + std::to_string(c.parameters.s) + " m " +
                               std::to_string(c.parameters.m) + " n " +
                               std::to_string(c.parameters.n);
-    EXPECT_EQ(validate(c.parameters, 0.05, c.classic), c.verdict) << label;
+    EXPECT_EQ(validate_test(c.parameters, 0.05, c.classic), c.verdict) << label;
     const auto rounded = rounded_critical_value(c.parameters, 0.05);
     ASSERT_TRUE(rounded) << label;
     EXPECT_EQ(console::fixed_field(*rounded, 12, 5), c.rounded) << label;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine_questions.h"
 #include "exact/exact.h"
 
 namespace gcrcrit::exact {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "exact/ball.h"
-#include "exact/quantities.h"
+#include "exact/exact.h"
 
 namespace gcrcrit {
 namespace {
