@@ -7,7 +7,11 @@
 
 #include <cfenv>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <random>
+#include <sstream>
+#include <string>
 
 #include "engine_questions.h"
 #include "exact/ball.h"
@@ -267,6 +271,52 @@ TEST(FastDistribution, DeclinesUnderADirectedRoundingMode) {
     EXPECT_FALSE(evaluated) << mode;
     EXPECT_FALSE(with_density) << mode;
   }
+}
+
+// A decimal reference value as a ball: its 40 digits leave it within
+// 2^-125 of the exact value, far inside any double-double ball.
+void set_reference(Ball& value, const std::string& decimal) {
+  arb_set_str(value, decimal.c_str(), 256);
+  mag_t error;
+  mag_init(error);
+  arb_get_mag(error, value);
+  mag_mul_2exp_si(error, error, -125);
+  arb_add_error_mag(value, error);
+  mag_clear(error);
+}
+
+// The balls of P and of its density hold mpmath's values, computed apart from
+// the engine (reference/make_fast_path_reference.py), at the ends of the
+// evaluator's range, at the doubles next to 1/2 where it changes basis and
+// for shapes from next to -1 up to 2^29.
+TEST(FastDistribution, HoldsMpmathValuesAtTheEdgesOfItsRange) {
+  std::ifstream file(GCRCRIT_FAST_PATH_REFERENCE_FILE);
+  ASSERT_TRUE(file.is_open());
+  int points = 0, evaluated = 0;
+  std::string line;
+  while (std::getline(file, line)) {
+    std::istringstream fields(line);
+    Parameters p{};
+    std::string x_text, p_text, density_text;
+    ASSERT_TRUE(fields >> p.s >> p.m >> p.n >> x_text >> p_text >> density_text) << line;
+    const double x = std::strtod(x_text.c_str(), nullptr);
+    ++points;
+    Ball expected, expected_density, probability, density;
+    set_reference(expected, p_text);
+    set_reference(expected_density, density_text);
+    FastDistribution fast(p);
+    if (fast.evaluate(probability, x)) {
+      ++evaluated;
+      EXPECT_TRUE(arb_contains(probability, expected)) << line;
+    }
+    if (fast.evaluate_with_density(probability, density, x)) {
+      EXPECT_TRUE(arb_contains(probability, expected)) << line;
+      EXPECT_TRUE(arb_contains(density, expected_density)) << line;
+    }
+  }
+  EXPECT_EQ(points, 96);
+  // The points were chosen where the evaluator answers.
+  EXPECT_GE(evaluated, 90);
 }
 
 // The answers of the evaluator with the fast path are those of the Arb
