@@ -39,61 +39,65 @@ double read_number(std::string_view name, std::string_view text) {
   return *value;
 }
 
-// An integer from `minimum` to `maximum`; `allowed` says what is allowed for
-// a value below the minimum or not whole.
-std::int64_t read_whole(std::string_view name, std::string_view text, std::int64_t minimum,
-                        const std::string& allowed, std::int64_t maximum = kLargestExactInteger) {
-  const std::optional<std::int64_t> value = parse_integer(text);
-  if (value && *value >= minimum && *value <= maximum) return *value;
-  // Whole but too large, also where the decimal is not the whole double it
-  // reads as (9007199254740993).
-  const std::optional<double> real = parse_real(text);
-  if (real && *real == std::trunc(*real) && *real >= double(maximum)) {
+// A count as typed (s, or p, q, e of a design): a number, whose domain the
+// library checks.  A whole decimal beyond `maximum` (2^53, or the int range
+// of the distribution's s) is refused here, also where it reads as the
+// double 2^53 without being it (9007199254740993).
+double read_count(std::string_view name, std::string_view text,
+                  std::int64_t maximum = kLargestExactInteger) {
+  const std::optional<std::int64_t> integer = parse_integer(text);
+  if (integer && *integer <= maximum) return static_cast<double>(*integer);
+  const double value = read_number(name, text);
+  if (value == std::trunc(value) && value >= double(maximum)) {
     throw InputRefused(std::string(name) + " must be an integer of at most " +
                        std::to_string(maximum) + ", got " + quote(text));
   }
-  throw InputRefused(std::string(name) + " must be " + allowed + ", got " + quote(text));
-}
-
-int read_s(std::string_view text) {
-  return static_cast<int>(
-      read_whole("s", text, 1, "an integer of at least 1", std::numeric_limits<int>::max()));
-}
-
-double read_shape(std::string_view name, std::string_view text) {
-  const double value = read_number(name, text);
-  if (value <= -1) throw InputRefused(std::string(name) + " must be above -1, got " + quote(text));
   return value;
 }
 
-// The distribution of a design or a canonical correlation, with the
-// conditions on e and N stated in the design's own terms.
-LargestRoot design_root(Form form, std::int64_t p, std::int64_t q, std::int64_t e,
-                        std::string_view e_text) {
-  if (form == Form::kCca && e - q - 1 < p) {
-    throw InputRefused("N must be at least p + q + 1 (" + std::to_string(p + q + 1) + "), got " +
-                       quote(e_text));
-  }
-  if (form == Form::kDesign && e < p) {
-    throw InputRefused("e must be at least p (" + std::to_string(p) + "), got " + quote(e_text));
-  }
+// The library's check of a law's parameters (in one of its forms): at an
+// argument beyond the support, which takes no engine, it refuses the first
+// outside its domain in its own words.
+void check_parameters(const Law& law, std::string_view form, std::span<const double> values) {
+  std::vector<std::span<const double>> columns;
+  for (const double& value : values) columns.emplace_back(&value, 1);
+  const double beyond[] = {std::numeric_limits<double>::infinity()};
   try {
-    return form == Form::kCca ? LargestRoot::from_cca(p, q, e) : LargestRoot::from_design(p, q, e);
+    evaluate(law, {Function::kProbability, true, false}, {form, columns, beyond},
+             {.threads = 1, .errors = ErrorPolicy::kThrow},
+             [](std::size_t, const PointResult&) { return true; });
+  } catch (const InvalidArgument& error) {
+    throw InputRefused(error.what());
+  }
+}
+
+bool is_whole(double value, double least, double greatest) {
+  return value == std::trunc(value) && value >= least && value <= greatest;
+}
+
+// The largest root from the library's constructors, which check the
+// parameters as the evaluator does, in the same words.
+template <class Make>
+LargestRoot made_by_library(Make make) {
+  try {
+    return make();
   } catch (const InvalidArgument& error) {
     throw InputRefused(error.what());
   }
 }
 
 // The distribution of s roots with parameters m and n, read from their texts.
+// An s that is not a whole number of at least 1 goes through the evaluator's
+// check.
 Point roots_point(std::string_view s_text, std::string_view m_text, std::string_view n_text) {
-  const int s = read_s(s_text);
-  const double m = read_shape("m", m_text);
-  const double n = read_shape("n", n_text);
-  try {
-    return Point{LargestRoot(s, m, n)};
-  } catch (const InvalidArgument& error) {
-    throw InputRefused(error.what());
+  constexpr int kLargestInt = std::numeric_limits<int>::max();
+  const double parameters[] = {read_count("s", s_text, kLargestInt), read_number("m", m_text),
+                               read_number("n", n_text)};
+  if (!is_whole(parameters[0], 1.0, kLargestInt)) {
+    check_parameters(largest_root_law(), "", parameters);
   }
+  const int s = static_cast<int>(parameters[0]);
+  return Point{made_by_library([&] { return LargestRoot(s, parameters[1], parameters[2]); })};
 }
 
 struct Argument {
@@ -207,13 +211,23 @@ std::vector<std::string_view> split_three(std::string_view option, std::string_v
   return parts;
 }
 
+// The distribution of a design or a canonical correlation; the counts, once
+// the library has taken them, are whole numbers up to 2^53.
 Point design_point(Form form, std::string_view p_text, std::string_view q_text,
                    std::string_view e_text) {
-  const std::int64_t p = read_whole("p", p_text, 1, "an integer of at least 1");
-  const std::int64_t q = read_whole("q", q_text, 1, "an integer of at least 1");
-  const std::int64_t e =
-      read_whole(form == Form::kCca ? "N" : "e", e_text, 0, "an integer of at least 0");
-  Point point{design_root(form, p, q, e, e_text)};
+  const bool cca = form == Form::kCca;
+  const double counts[] = {read_count("p", p_text), read_count("q", q_text),
+                           read_count(cca ? "N" : "e", e_text)};
+  constexpr double kLargest = double(kLargestExactInteger);
+  if (!std::all_of(std::begin(counts), std::end(counts),
+                   [](double count) { return is_whole(count, -kLargest, kLargest); })) {
+    check_parameters(largest_root_law(), cca ? "cca" : "design", counts);
+  }
+  const auto p = static_cast<std::int64_t>(counts[0]);
+  const auto q = static_cast<std::int64_t>(counts[1]);
+  const auto e = static_cast<std::int64_t>(counts[2]);
+  Point point{made_by_library(
+      [&] { return cca ? LargestRoot::from_cca(p, q, e) : LargestRoot::from_design(p, q, e); })};
   point.p = p;
   point.q = q;
   point.e = e;
@@ -427,9 +441,7 @@ void refuse_other_parameters(const Options& options, const Law& law) {
   }
 }
 
-// The law's parameters as numbers, in its domain: the library checks them
-// (at an argument beyond the support, which takes no engine) and refuses the
-// first outside its domain in its own words.
+// The law's parameters as numbers, in its domain.
 std::vector<double> law_parameters(const Options& options, const Law& law) {
   std::vector<double> values;
   for (const Parameter& parameter : law.parameters) {
@@ -437,16 +449,7 @@ std::vector<double> law_parameters(const Options& options, const Law& law) {
     if (!text) throw UsageRefused("--" + std::string(parameter.name) + " is missing");
     values.push_back(read_number(parameter.name, *text));
   }
-  std::vector<std::span<const double>> columns;
-  for (const double& value : values) columns.emplace_back(&value, 1);
-  const double beyond[] = {std::numeric_limits<double>::infinity()};
-  try {
-    evaluate(law, {Function::kProbability, true, false}, {"", columns, beyond},
-             {.threads = 1, .errors = ErrorPolicy::kThrow},
-             [](std::size_t, const PointResult&) { return true; });
-  } catch (const InvalidArgument& error) {
-    throw InputRefused(error.what());
-  }
+  check_parameters(law, "", values);
   return values;
 }
 

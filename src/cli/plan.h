@@ -5,15 +5,14 @@
 //
 // Every value is checked here, before anything is computed, so that a bad
 // input is refused whole (InputRefused, or UsageRefused for options of the
-// wrong form) and never leaves a gap in the output.
-//   s        an integer of at least 1
-//   m, n     numbers above -1
-//   p, q     integers of at least 1; e at least p; N at least p + q + 1
+// wrong form) and never leaves a gap in the output.  The parameters of the
+// law (s, m, n; p, q, e; N; those of another law chosen by --law) are checked
+// by the library, in its words; the arguments here:
 //   alpha    strictly between 0 and 1
 //   theta    from 0 to 1;  lambda at least 0;  x any number
 // Parameters are read as the nearest doubles (exact for the integers and
-// half-integers that designs give).  The parameters of another law (--law)
-// are checked by the library, in its words.
+// half-integers that designs give); a whole number that is not exactly the
+// double it reads as (beyond 2^53) is refused.
 
 #include <cstddef>
 #include <cstdint>
