@@ -3,6 +3,12 @@
 // distribution's series and walk are there for; and the end-to-end cost of
 // 100000 requests piped through the program (gcrcrit --classic).
 //
+// Default/...: one request of the default method (the classic value checked
+// through the library's evaluator) for the representative requests of s >= 2.
+// Evaluator/SettledPoint: what the evaluator adds to each of them, a batch of
+// one point on the calling thread whose level (alpha = 1) is settled without
+// the engine: its arguments, the batch and the hand-over of the point.
+//
 //   cmake --preset bench && cmake --build --preset bench
 //   build-bench/bench/request_benchmark
 //
@@ -21,7 +27,9 @@
 #include <string>
 #include <vector>
 
+#include "classic/methods/methods.h"
 #include "classic/runtime/line_writer.h"
+#include "gcrcrit/evaluator.h"
 #include "support/classic_request.h"
 
 namespace {
@@ -52,11 +60,38 @@ void register_request(const char* group, const Request& r) {
   })->Unit(benchmark::kMillisecond);
 }
 
+void register_default_request(const Request& r) {
+  benchmark::RegisterBenchmark(name_of("Default", r).c_str(), [r](benchmark::State& state) {
+    for (auto _ : state) {
+      benchmark::DoNotOptimize(gcrcrit::validated_critical_value(r.s, r.m, r.n, r.alpha));
+    }
+  })->Unit(benchmark::kMicrosecond);
+}
+
+void register_settled_point() {
+  benchmark::RegisterBenchmark("Evaluator/SettledPoint", [](benchmark::State& state) {
+    const double s = 3, m = -0.5, n = 16, alpha = 1.0, candidate = 0.5;
+    const gcrcrit::Options options{.threads = 1, .decimals = 5};
+    for (auto _ : state) {
+      double value = 0.0;
+      gcrcrit::Status status{};
+      gcrcrit::evaluate_into(gcrcrit::largest_root_law(),
+                             {gcrcrit::Function::kQuantile, false, false},
+                             {{}, {{&s, 1}, {&m, 1}, {&n, 1}}, {&alpha, 1}, {&candidate, 1}},
+                             options, {.values = {&value, 1}, .statuses = {&status, 1}});
+      benchmark::DoNotOptimize(value);
+    }
+  })->Unit(benchmark::kNanosecond);
+}
+
 void register_representative_requests() {
   // s of 2 or more: small and large m and n.
   for (std::int32_t s : {2, 3, 5, 10, 30}) {
     for (double m : {0.0, 25.0}) {
-      for (std::int32_t n : {5, 1000}) register_request("Series", {s, m, n, 0.05});
+      for (std::int32_t n : {5, 1000}) {
+        register_request("Series", {s, m, n, 0.05});
+        register_default_request({s, m, n, 0.05});
+      }
     }
   }
   // s = 1: the F quantile; its series grows with n.
@@ -117,6 +152,7 @@ void register_pipe() {
 
 int main(int argc, char** argv) {
   register_representative_requests();
+  register_settled_point();
   register_extremes();
   register_pipe();
   benchmark::Initialize(&argc, argv);
