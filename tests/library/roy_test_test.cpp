@@ -102,7 +102,8 @@ TEST(RoyTest, AgreesWithTheStatisticAndPValuesOfR) {
     // documentation's example is printed to six digits.
     EXPECT_NEAR(test.p_value.value, known.p_value, known.p_tolerance * known.p_value);
     // and it is the library's own at that theta, bit for bit
-    const auto root = LargestRoot::from_design(known.responses, known.q, known.e);
+    const auto root =
+        LargestRoot::from_design(static_cast<std::int64_t>(known.responses), known.q, known.e);
     EXPECT_EQ(test.p_value.value, root.sf(test.theta));
     EXPECT_FALSE(test.critical.has_value());
   }
