@@ -1,8 +1,10 @@
 #include "exact/fast_distribution.h"
 
+#include <bit>
 #include <cfenv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -12,8 +14,8 @@
 namespace gcrcrit::exact {
 namespace {
 
-// Shapes are multiples of 2^-10 below 2^30 in magnitude, so that every sum of shapes and small integers the formula forms is a
-// double (53 bits hold 10 + 40 and the few carries).
+// Shapes are multiples of 2^-10 below 2^30 in magnitude, so that every sum of shapes and small
+// integers the formula forms is a double (53 bits hold 10 + 40 and the few carries).
 constexpr int kShapeFractionBits = 10;
 constexpr double kShapeMagnitude = 0x1p30;
 constexpr double kSmallestPoint = 0x1p-40;
@@ -43,7 +45,7 @@ bool is_fast_shape(double shape) {
 // 0 < z <= 1/2 (see the header for the bound); nullopt beyond
 // kMaximumSeriesTerms terms or the safe range.  `terms` counts the terms.
 [[gnu::always_inline]] inline std::optional<DoubleBall> sum_positive_series(double p, double q,
-                                                                           double z, long& terms) {
+                                                                            double z, long& terms) {
   Dd term{1.0, 0.0}, sum{1.0, 0.0};
   for (long k = 0; k < kMaximumSeriesTerms; ++k) {
     const double shift = static_cast<double>(k);
@@ -76,8 +78,8 @@ bool is_fast_shape(double shape) {
 }
 
 // The same terms with std::fma as one instruction (double_double.h).
-[[gnu::target("fma")]] std::optional<DoubleBall> positive_series_fused(double p, double q,
-                                                                       double z, long& terms) {
+[[gnu::target("fma")]] std::optional<DoubleBall> positive_series_fused(double p, double q, double z,
+                                                                       long& terms) {
   return sum_positive_series(p, q, z, terms);
 }
 
@@ -114,7 +116,8 @@ void accumulate(DoubleBall& mantissa, slong& exponent, const DoubleBall& factor)
 class SkewMatrix {
  public:
   explicit SkewMatrix(int order)
-      : order_(order), entries_(static_cast<std::size_t>(order) * static_cast<std::size_t>(order)) {}
+      : order_(order),
+        entries_(static_cast<std::size_t>(order) * static_cast<std::size_t>(order)) {}
   DoubleBall& at(int i, int j) {
     return entries_[static_cast<std::size_t>(i) * static_cast<std::size_t>(order_) +
                     static_cast<std::size_t>(j)];
@@ -376,13 +379,34 @@ void FastDistribution::prepare_upper_constants() {
   return true;
 }
 
+namespace {
+
+// Whether subnormal numbers are kept: the radii's bound of the rounding error
+// below the normal range (2^-1050 added at every operation) assumes gradual
+// underflow, which a flush-to-zero or denormals-are-zero mode, set by another
+// library of the calling program, would void.  The operands are volatile so
+// that the test is made in the floating-point mode of the moment, and the
+// results are read as bits, since denormals-are-zero also takes a subnormal
+// operand of a comparison for 0.
+bool gradual_underflow() {
+  volatile double smallest_normal = 0x1p-1022;
+  volatile double smallest_subnormal = 0x1p-1074;
+  const double half_normal = smallest_normal / 2.0;         // 2^-1023
+  const double twice_subnormal = smallest_subnormal * 2.0;  // 2^-1073
+  return std::bit_cast<std::uint64_t>(half_normal) == std::uint64_t{1} << 51 &&
+         std::bit_cast<std::uint64_t>(twice_subnormal) == 2;
+}
+
+}  // namespace
+
 bool FastDistribution::integrate(Scaled& scaled, double x) {
   last_work_ = 0.0;
   if (!(x >= kSmallestPoint && x <= 1.0 - kSmallestPoint)) return false;
   // The error-free transformations and the bounds of double_double.h hold in
-  // round-to-nearest only: a calling program that set another rounding mode
-  // gets the Arb evaluation.
-  if (std::fegetround() != FE_TONEAREST) return false;
+  // round-to-nearest with gradual underflow only: a calling program that set
+  // another rounding mode, or flushes subnormals to zero, gets the Arb
+  // evaluation.
+  if (std::fegetround() != FE_TONEAREST || !gradual_underflow()) return false;
   const bool integrated = hardware_fma() ? fused_integrate(scaled, x)
                           : x > 0.5      ? upper_basis(scaled, x)
                                          : lower_basis(scaled, x);

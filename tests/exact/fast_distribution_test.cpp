@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -272,6 +275,28 @@ TEST(FastDistribution, DeclinesUnderADirectedRoundingMode) {
     EXPECT_FALSE(with_density) << mode;
   }
 }
+
+#if defined(__SSE2__)
+// Flushing subnormals to zero (MXCSR's FTZ and DAZ bits, as some libraries of
+// a calling program set them) voids the radii's bound below the normal range:
+// the evaluator declines as under a directed rounding mode.
+TEST(FastDistribution, DeclinesWhenSubnormalsAreFlushed) {
+  FastDistribution fast(Parameters{3, 2.5, 40.0});
+  Ball probability, density;
+  ASSERT_TRUE(fast.evaluate(probability, 0.1));
+  constexpr unsigned kFlushToZero = 0x8000;
+  constexpr unsigned kDenormalsAreZero = 0x0040;
+  const unsigned saved = _mm_getcsr();
+  for (const unsigned bits : {kFlushToZero, kDenormalsAreZero, kFlushToZero | kDenormalsAreZero}) {
+    _mm_setcsr(saved | bits);
+    const bool evaluated = fast.evaluate(probability, 0.1);
+    const bool with_density = fast.evaluate_with_density(probability, density, 0.1);
+    _mm_setcsr(saved);
+    EXPECT_FALSE(evaluated) << bits;
+    EXPECT_FALSE(with_density) << bits;
+  }
+}
+#endif
 
 // A decimal reference value as a ball: its 40 digits leave it within
 // 2^-125 of the exact value, far inside any double-double ball.
