@@ -6,11 +6,12 @@
 # Identical output means every result on the grids of classic_values.cpp is
 # bit-identical, for both compilers and both optimisation levels.
 set -eu
-# (-lflint -lgmp: the runtime routes their allocation failures through its own.)
+# (-lflint -lgmp: the runtime routes their allocation failures through the
+# checked allocators of src/memory.)
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-sources="$root/tests/reference/classic_values.cpp $root/src/classic/probability/*.cpp $root/src/classic/gcr/*.cpp $root/src/classic/runtime/*.cpp"
+sources="$root/tests/reference/classic_values.cpp $root/src/classic/probability/*.cpp $root/src/classic/gcr/*.cpp $root/src/classic/runtime/*.cpp $root/src/memory/*.cpp"
 for compiler in g++ clang++; do
   for level in -O0 -O2; do
     # shellcheck disable=SC2086
