@@ -122,8 +122,9 @@ std::string other_laws() {
   }
   return text +
          "  Each subcommand gives its quantity of X of that law: P(X > x), P(X <= x),\n"
-         "  the density, or the x with P(X > x) = ALPHA; --input and --lambda\n"
-         "  belong to the largest root.\n";
+         "  the density, or the x with P(X > x) = ALPHA.  The columns of an --input\n"
+         "  file are named after the parameters (those not given as options) and\n"
+         "  the argument, x or alpha; --lambda belongs to the largest root.\n";
 }
 
 std::string values_help(const char* synopsis, const char* description, const char* value_column,

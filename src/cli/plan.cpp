@@ -429,10 +429,9 @@ void refuse_other_parameters(const Options& options, const Law& law) {
   for (const auto& [name, given] : fixed) {
     if (given && !has_parameter(law, name)) throw UsageRefused("--" + std::string(name) + wanted);
   }
-  if (options.input || options.lambda) {
-    throw UsageRefused(std::string(options.input ? "--input" : "--lambda") +
-                       " belongs to the largest root, not to the " + std::string(law.name) +
-                       " law");
+  if (options.lambda) {
+    throw UsageRefused("--lambda belongs to the largest root, not to the " +
+                       std::string(law.name) + " law");
   }
   for (const auto& [option, text] : options.law_parameters) {
     if (!has_parameter(law, std::string_view(option).substr(2))) {
@@ -441,37 +440,122 @@ void refuse_other_parameters(const Options& options, const Law& law) {
   }
 }
 
-// The law's parameters as numbers, in its domain.
-std::vector<double> law_parameters(const Options& options, const Law& law) {
-  std::vector<double> values;
+// The law's parameters given on the command line, as numbers; those not
+// given come from the columns of an --input file.
+std::vector<std::optional<double>> given_parameters(const Options& options, const Law& law) {
+  std::vector<std::optional<double>> values;
   for (const Parameter& parameter : law.parameters) {
     const std::optional<std::string> text = parameter_text(options, parameter.name);
-    if (!text) throw UsageRefused("--" + std::string(parameter.name) + " is missing");
-    values.push_back(read_number(parameter.name, *text));
+    if (!text && !options.input) {
+      throw UsageRefused("--" + std::string(parameter.name) + " is missing");
+    }
+    values.push_back(text ? std::optional(read_number(parameter.name, *text)) : std::nullopt);
   }
-  check_parameters(law, "", values);
   return values;
 }
 
-void plan_law_values(const Options& options, const Law& law, Plan& plan) {
+// A point of the law at the argument as typed; its parameters checked.
+Point law_point(std::vector<double> parameters, const Plan& plan,
+                std::string_view argument_text) {
+  // The largest root in the point is not used: the law's parameters are.
+  Point point{LargestRoot(1, 0.0, 0.0)};
+  point.law_parameters = std::move(parameters);
+  set_argument(point, read_argument(plan.subcommand, plan.argument_name, argument_text));
+  return point;
+}
+
+// The columns of an --input file for the law: one for each parameter not
+// given on the command line, and the argument's.
+struct LawColumns {
+  std::vector<std::optional<std::size_t>> parameters;
+  std::size_t argument = 0;
+};
+
+LawColumns find_law_columns(const CsvTable& table, const Law& law,
+                            const std::vector<std::optional<double>>& given, const Plan& plan,
+                            const std::string& source) {
+  LawColumns columns{std::vector<std::optional<std::size_t>>(law.parameters.size()), 0};
+  std::optional<std::size_t> argument;
+  std::string names;
+  for (const Parameter& parameter : law.parameters) names += std::string(parameter.name) + ", ";
+  names += plan.argument_name;
+  for (std::size_t i = 0; i < table.header.size(); ++i) {
+    const std::string& name = table.header[i];
+    const auto parameter = std::find_if(law.parameters.begin(), law.parameters.end(),
+                                        [&](const Parameter& p) { return p.name == name; });
+    if (name == plan.argument_name) {
+      argument = i;
+    } else if (parameter != law.parameters.end()) {
+      const auto k = static_cast<std::size_t>(parameter - law.parameters.begin());
+      if (given[k]) {
+        throw UsageRefused(name + " is given both by --" + name + " and by a column of " +
+                           source);
+      }
+      columns.parameters[k] = i;
+    } else {
+      throw InputRefused("the column " + quote(name) + " of " + source + " is not one of " +
+                         names);
+    }
+  }
+  if (!argument) throw InputRefused(source + " has no " + plan.argument_name + " column");
+  columns.argument = *argument;
+  for (std::size_t k = 0; k < law.parameters.size(); ++k) {
+    if (!given[k] && !columns.parameters[k]) {
+      const std::string name(law.parameters[k].name);
+      throw UsageRefused("give " + name + " by --" + name + " or by a column of " + source);
+    }
+  }
+  return columns;
+}
+
+void plan_law_input_rows(const Options& options, const Law& law,
+                         const std::vector<std::optional<double>>& given,
+                         std::istream& standard_input, Plan& plan) {
+  std::string source;
+  const CsvTable table = read_input_file(*options.input, standard_input, source);
+  const LawColumns columns = find_law_columns(table, law, given, plan, source);
+  for (const CsvRow& row : table.rows) {
+    in_row(row.row, [&] {
+      std::vector<double> parameters;
+      for (std::size_t k = 0; k < given.size(); ++k) {
+        parameters.push_back(given[k] ? *given[k]
+                                      : read_number(law.parameters[k].name,
+                                                    row.fields[*columns.parameters[k]]));
+      }
+      check_parameters(law, "", parameters);
+      Point point = law_point(std::move(parameters), plan, row.fields[columns.argument]);
+      point.row = row.row;
+      plan.points.push_back(std::move(point));
+    });
+  }
+}
+
+void plan_law_values(const Options& options, const Law& law, std::istream& standard_input,
+                     Plan& plan) {
   refuse_other_parameters(options, law);
   plan.law = &law;
   plan.argument_name =
       plan.subcommand == Subcommand::kCritical ? "alpha" : std::string(law.argument);
-  const std::vector<double> parameters = law_parameters(options, law);
+  const std::vector<std::optional<double>> given = given_parameters(options, law);
+  if (options.input) {
+    if (!options.values.empty()) {
+      throw UsageRefused("give the values either on the command line or by --input, not both");
+    }
+    plan_law_input_rows(options, law, given, standard_input, plan);
+    return;
+  }
   if (options.values.empty()) refuse_no_values(plan.argument_name);
+  std::vector<double> parameters;
+  for (const std::optional<double>& value : given) parameters.push_back(*value);
+  check_parameters(law, "", parameters);
   for (const std::string& text : options.values) {
-    // The largest root in the point is not used: the law's parameters are.
-    Point point{LargestRoot(1, 0.0, 0.0)};
-    point.law_parameters = parameters;
-    set_argument(point, read_argument(plan.subcommand, plan.argument_name, text));
-    plan.points.push_back(std::move(point));
+    plan.points.push_back(law_point(parameters, plan, text));
   }
 }
 
 void plan_values(const Options& options, std::istream& standard_input, Plan& plan) {
   if (const Law* law = chosen_law(options)) {
-    plan_law_values(options, *law, plan);
+    plan_law_values(options, *law, standard_input, plan);
     return;
   }
   if (options.lambda && plan.subcommand != Subcommand::kPvalue) {
