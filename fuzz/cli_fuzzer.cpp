@@ -2,9 +2,10 @@
 // the words of a command line, one a line, up to an empty line; the rest is
 // the CSV of --input - (standard input).  Every input must end in a plan of
 // values, or a refusal (UsageRefused, InputRefused) with a message; the first
-// few values of a plan are computed when they are cheap (s <= 2 and moderate
-// shapes), and must end in digits or a decline.  Anything else -- a crash, an
-// escaping exception, a sanitizer report, a leak, a hang -- is a finding.
+// few values of a plan are computed when they are cheap (s <= 2, or another
+// law, and moderate shapes), and must end in digits or a decline.  Anything
+// else -- a crash, an escaping exception, a sanitizer report, a leak, a hang
+// -- is a finding.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +24,14 @@ namespace {
 constexpr std::size_t kComputedPoints = 2;
 constexpr double kCheapShape = 1000;
 
-bool cheap(const gcrcrit::cli::Point& point) {
+// The largest root of few roots, or another law, with moderate shapes.
+bool cheap(const gcrcrit::cli::Plan& plan, const gcrcrit::cli::Point& point) {
+  if (plan.law != nullptr) {
+    for (const double parameter : point.law_parameters) {
+      if (parameter > kCheapShape) return false;
+    }
+    return true;
+  }
   return point.root.s() <= 2 && point.root.m() <= kCheapShape && point.root.n() <= kCheapShape;
 }
 
@@ -31,7 +39,7 @@ void check(const gcrcrit::cli::Plan& plan) {
   std::size_t computed = 0;
   for (const gcrcrit::cli::Point& point : plan.points) {
     if (computed == kComputedPoints) break;
-    if (!cheap(point)) continue;
+    if (!cheap(plan, point)) continue;
     const gcrcrit::cli::Answer answer = gcrcrit::cli::answer(plan, point);
     if (answer.digits.empty() == answer.reason.empty()) __builtin_trap();
     ++computed;
