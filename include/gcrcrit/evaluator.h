@@ -206,6 +206,10 @@ struct Law {
   // Whether the engine answers every question at these parameters (in their
   // domains) in well under a millisecond; none for a law without such points.
   bool (*quick)(std::span<const double> parameters) = nullptr;
+  // For parameters each in its domain that may still not form a law
+  // together: the message naming the parameter and its value where they do
+  // not, checked with the domains (none: every such set forms one).
+  std::optional<std::string> (*check)(std::span<const double> parameters) = nullptr;
 
   // The form of that name, or nullptr; the empty name is none.
   const ParameterForm* form(std::string_view form_name) const;
@@ -256,6 +260,45 @@ const Law& largest_root_law();
 //   a value that its counted work budget or the precision cap (4096 bits)
 //   does not prove is declined with Status::kBudgetSpent, never guessed.
 const Law& beta_law();
+
+// The largest eigenvalue l_1 of a real Wishart matrix, "wishart_max" in
+// laws().
+//
+// SYNOPSIS
+//   const double p[] = {10}, n[] = {50}, sigma2[] = {1}, level[] = {0.05};
+//   gcrcrit::Question upper{gcrcrit::Function::kQuantile, false, false};
+//   double x[1];
+//   gcrcrit::evaluate_into(gcrcrit::wishart_max_law(), upper, {"", {p, n, sigma2}, level}, {},
+//                          {.values = x});
+//
+// DESCRIPTION
+//   W ~ Wishart_p(n, sigma^2 I): W = X^T X for an n x p matrix X of
+//   independent N(0, sigma^2) entries (for data with unknown means, n is the
+//   number of rows less one), as in principal components, signal detection
+//   with arrays of sensors and tests that a covariance is sigma^2 I.  The
+//   parameters: p >= 1 a whole number, real n > p - 1, or a whole n < p for
+//   fewer observations than variables (the nonzero eigenvalues are those of
+//   a Wishart_n(p)), and sigma2 > 0 (default 1).  The support is
+//   (0, infinity).  P(l_1 <= x) is de Bruijn's Pfaffian of incomplete gamma
+//   integrals (Chiani 2014), in Arb ball arithmetic at a working precision
+//   doubled until the value is proven; the upper tail is the complement in
+//   the same ball, carried to as many bits as a small tail needs.
+//
+// ACCURACY
+//   As beta_law: probabilities, densities and their logarithms with a
+//   relative width of the enclosure below 1e-15 (the log density: below
+//   1e-15 max(1, |value|)); quantiles of levels and log levels of either
+//   tail are the double nearest the true quantile, the enclosure the doubles
+//   next to it.
+//
+// ERRORS
+//   p not a whole number of at least 1, n or sigma2 not above 0, n at or
+//   below p - 1 and not a whole number, or NaN: the point is invalid, its
+//   message names the parameter and its value.  min(p, n) above 1000 or
+//   max(p, n) above 1e15 are declined (Status::kBeyondDomain); a value that
+//   its counted work budget or the precision cap does not prove is declined
+//   with Status::kBudgetSpent, never guessed.
+const Law& wishart_max_law();
 
 // The points of a batch: one column for each parameter of the chosen form
 // (the law's own when `form` is empty), and the arguments (x, or the levels

@@ -160,6 +160,9 @@ class Batch {
         if (auto message = outside_domain(law_.parameters[k], law_parameters[k])) return message;
       }
     }
+    if (law_.check != nullptr) {
+      if (auto message = law_.check(law_parameters)) return message;
+    }
     Settled ends = settled(i);
     if (auto* message = std::get_if<std::string>(&ends)) return std::move(*message);
     return std::nullopt;

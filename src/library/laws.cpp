@@ -14,6 +14,7 @@
 #include "library/beta.h"
 #include "library/critical_value.h"
 #include "library/edges.h"
+#include "library/wishart_max.h"
 
 namespace gcrcrit {
 namespace {
@@ -24,6 +25,8 @@ constexpr Domain kCount{.integer = true, .lower = 1.0, .lower_closed = true};
 constexpr Domain kShape{.lower = -1.0};
 // The shapes of the beta law: finite real numbers above 0.
 constexpr Domain kPositive{.lower = 0.0};
+// The order of a Wishart matrix: a whole number of at least 1.
+constexpr Domain kOrder{.integer = true, .lower = 1.0, .lower_closed = true};
 
 // The exact value of a double in decimal: every double is a finite decimal,
 // of at most 767 significant digits.
@@ -151,7 +154,41 @@ Law make_beta() {
   return law;
 }
 
+// Up to 4 variables (the smaller of p and n) with n up to 100, every value,
+// a quantile's search included, costs well under a millisecond.
+constexpr double kQuickOrder = 4.0;
+constexpr double kQuickDegrees = 100.0;
+
+bool wishart_max_quick(std::span<const double> parameters) {
+  return std::min(parameters[0], parameters[1]) <= kQuickOrder &&
+         parameters[1] <= kQuickDegrees;
+}
+
+Law make_wishart_max() {
+  Law law;
+  law.name = "wishart_max";
+  law.meaning = "the largest eigenvalue of a real Wishart matrix W ~ Wishart_p(n, sigma2 I)";
+  law.parameters = {
+      {"p", "the order of W, the number of variables", kOrder, std::nullopt},
+      {"n", "the degrees of freedom, above p - 1 or a whole number", kPositive, std::nullopt},
+      {"sigma2", "the variance sigma^2 of each variable", kPositive, 1.0},
+  };
+  law.support_lower = 0.0;
+  law.support_upper = std::numeric_limits<double>::infinity();
+  law.quantities = {
+      .density = true, .probability = true, .quantile = true, .quantile_of_log = true};
+  law.engine = library::wishart_max_engine;
+  law.quick = wishart_max_quick;
+  law.check = library::check_wishart_max;
+  return law;
+}
+
 }  // namespace
+
+const Law& wishart_max_law() {
+  static const Law law = make_wishart_max();
+  return law;
+}
 
 const Law& beta_law() {
   static const Law law = make_beta();
@@ -164,7 +201,8 @@ const Law& largest_root_law() {
 }
 
 std::span<const Law* const> laws() {
-  static const std::array<const Law*, 2> all = {&largest_root_law(), &beta_law()};
+  static const std::array<const Law*, 3> all = {&largest_root_law(), &beta_law(),
+                                                &wishart_max_law()};
   return all;
 }
 

@@ -1,0 +1,281 @@
+// The largest eigenvalue l_1 of W ~ Wishart_p(n, sigma^2 I).
+//
+// Method.  P(l_1 <= x) is de Bruijn's Pfaffian of incomplete gamma integrals
+// at u = x / (2 sigma^2) (exact/wishart_max.h), the upper tail its
+// complement in the same ball, the density the Pfaffian's derivative
+// divided by 2 sigma^2.  For integer n < p the nonzero eigenvalues are those
+// of a Wishart_n(p), so the parameters are turned round.  The logarithm of a
+// tail above 1/2 is log1p of minus the other tail.  Each value is evaluated
+// at a working precision doubled until its ball has kCorrectBits correct
+// bits (the log density: that many bits of max(1, |value|)); a tail of
+// 2^-k takes some k bits more, which the doubling reaches.
+//
+// Bounds.  Since l_1 >= max_i W_ii and l_1 <= tr W, with W_ii / sigma^2
+// independent chi-square(n) and tr W / sigma^2 chi-square(np),
+//   1 - Q(np, x / sigma^2) <= P(l_1 <= x) <= F(n, x / sigma^2)^p
+// (F, Q the chi-square distribution and its complement).  A comparison with a
+// level first asks these, which settle the points far from the bulk
+// without a Pfaffian (whose recurrence cancels deep in the lower tail).
+//
+// A quantile is the double q whose rounding interval holds the true
+// quantile: bisection in the ordering of the positive doubles, each step a
+// certified comparison of the tail at the midpoint between two neighbouring
+// doubles with the level, so that the answer is the nearest double.
+//
+// Work.  Every evaluation is charged by the distribution's cost model
+// against one budget for the point; a point whose values would pass it, or
+// the precision cap, is declined with Status::kBudgetSpent.
+
+#include "library/wishart_max.h"
+
+#include <arb_hypgeom.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "exact/ball.h"
+#include "exact/precision.h"
+#include "exact/wishart_max.h"
+#include "library/shown.h"
+
+namespace gcrcrit::library {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr slong kFirstPrecision = 64;
+constexpr slong kPrecisionCap = 32768;
+constexpr slong kCorrectBits = 60;
+// Units of work of the distribution's cost model for one point.
+constexpr double kWorkBudget = 2.0e11;
+
+Certified declined(Status status) {
+  return {kNaN, kNaN, kNaN, status};
+}
+
+// The ball as doubles: its bounds rounded outwards, its midpoint to nearest.
+Certified from_ball(const exact::Ball& ball) {
+  const double lower = exact::double_bound(ball, false);
+  const double upper = exact::double_bound(ball, true);
+  const double middle = arf_get_d(arb_midref(ball.get()), ARF_RND_NEAR);
+  return {std::clamp(middle, lower, upper), lower, upper, Status::kCertified};
+}
+
+bool is_whole(double value) {
+  return value == std::floor(value);
+}
+
+bool singular(double p, double n) {
+  return !(n > p - 1.0);
+}
+
+class WishartMax {
+ public:
+  // n above p - 1, or a whole number below p (turned round here).
+  WishartMax(double p, double n, double sigma2)
+      : order_(singular(p, n) ? n : p), degrees_(singular(p, n) ? p : n),
+        distribution_(static_cast<slong>(order_), degrees_) {
+    arb_set_d(sigma2_, sigma2);
+  }
+
+  // The density or a tail (or its logarithm) at the point x > 0; false when
+  // the budget would be passed.
+  bool evaluate(exact::Ball& result, const Question& question, const exact::Ball& x, slong prec) {
+    exact::Ball u, probability, density;
+    arb_div(u, x, sigma2_, exact::kPointPrecision);
+    arb_mul_2exp_si(u, u, -1);
+    if (!charge(prec)) return false;
+    const bool wants_density = question.function == Function::kDensity;
+    distribution_.evaluate(probability, wants_density ? &density : nullptr, u, prec);
+    if (wants_density) {
+      arb_div(result, density, sigma2_, prec);
+      arb_mul_2exp_si(result, result, -1);
+      if (question.log) arb_log(result, result, prec);
+      return true;
+    }
+    tail(result, probability, question.lower_tail, prec);
+    if (!question.log) return true;
+    if (arf_cmp_2exp_si(arb_midref(result.get()), -1) <= 0) {
+      arb_log(result, result, prec);
+    } else {
+      tail(result, probability, !question.lower_tail, prec);
+      arb_neg(result, result);
+      arb_log1p(result, result, prec);
+    }
+    return true;
+  }
+
+  // The value of a question at x, at the lowest precision that proves it.
+  Certified certify(const Question& question, double x) {
+    exact::Ball point;
+    arb_set_d(point, x);
+    for (slong prec = kFirstPrecision; prec <= kPrecisionCap; prec *= 2) {
+      exact::Ball result;
+      if (!evaluate(result, question, point, prec)) break;
+      if (accurate(result, question)) return from_ball(result);
+    }
+    return declined(Status::kBudgetSpent);
+  }
+
+  // The sign of tail(x) - level for a probability question (the lower tail
+  // increases with x, the upper one decreases); 0 when it cannot be decided.
+  // Starts from the precision that decided the last comparison.
+  int compare(const Question& question, const exact::Ball& x, const exact::Ball& level) {
+    if (const int sign = compare_bounds(question, x, level)) return sign;
+    for (slong prec = compare_precision_; prec <= kPrecisionCap; prec *= 2) {
+      exact::Ball value;
+      if (!evaluate(value, question, x, prec)) return 0;
+      const int sign = arb_lt(value, level) ? -1 : arb_gt(value, level) ? 1 : 0;
+      if (sign != 0) {
+        compare_precision_ = prec;
+        return sign;
+      }
+    }
+    return 0;
+  }
+
+ private:
+  static bool accurate(const exact::Ball& result, const Question& question) {
+    if (!arb_is_finite(result)) return false;
+    if (arb_rel_accuracy_bits(result) >= kCorrectBits) return true;
+    // The log density may be near 0: its width against 1.
+    return question.function == Function::kDensity && question.log &&
+           mag_cmp_2exp_si(arb_radref(result.get()), -kCorrectBits) <= 0;
+  }
+
+  static void tail(exact::Ball& result, const exact::Ball& probability, bool lower, slong prec) {
+    if (lower) {
+      arb_set(result, probability);
+    } else {
+      arb_sub_si(result, probability, 1, prec);
+      arb_neg(result, result);
+    }
+  }
+
+  bool charge(slong prec) {
+    // The cost of an evaluation does not depend on the point: the model's
+    // value at this precision, known before it runs.
+    const double order = order_ + std::fmod(order_, 2.0) + 2.0;
+    const double work =
+        (order * order * order / 6.0 + 600.0 * order_) * std::pow(exact::limbs(prec), 1.6);
+    if (work_ + work > kWorkBudget) return false;
+    work_ += work;
+    return true;
+  }
+
+  // The bounds of P(l_1 <= x) from the diagonal and the trace, as the tail
+  // (or its logarithm) of the question: the sign of tail(x) - level where
+  // the whole interval between them lies on one side, else 0.
+  int compare_bounds(const Question& question, const exact::Ball& x, const exact::Ball& level) {
+    constexpr slong prec = 128;
+    exact::Ball y, shape, diagonal, trace;
+    arb_div(y, x, sigma2_, prec);
+    arb_mul_2exp_si(y, y, -1);
+    // F(n, y)^p and Q(np, y) at y = x / (2 sigma^2) in the gamma scale.
+    arb_set_d(shape, degrees_);
+    arb_mul_2exp_si(shape, shape, -1);
+    arb_hypgeom_gamma_lower(diagonal, shape, y, 1, prec);
+    arb_pow_ui(diagonal, diagonal, static_cast<ulong>(order_), prec);
+    arb_mul_si(shape, shape, static_cast<slong>(order_), prec);
+    arb_hypgeom_gamma_upper(trace, shape, y, 1, prec);
+    // The question's tail lies between `low` and `high`.
+    exact::Ball low, high;
+    if (question.lower_tail) {
+      arb_sub_si(low, trace, 1, prec);
+      arb_neg(low, low);
+      arb_set(high, diagonal);
+    } else {
+      arb_set(low, diagonal);
+      arb_sub_si(low, low, 1, prec);
+      arb_neg(low, low);
+      arb_set(high, trace);
+    }
+    if (question.log) {
+      arb_log(low, low, prec);
+      arb_log(high, high, prec);
+    }
+    if (arb_lt(high, level)) return -1;
+    if (arb_gt(low, level)) return 1;
+    return 0;
+  }
+
+  double order_;
+  double degrees_;
+  exact::WishartMaxDistribution distribution_;
+  exact::Ball sigma2_;
+  slong compare_precision_ = kFirstPrecision;
+  double work_ = 0.0;
+};
+
+double from_bits(std::uint64_t bits) {
+  return std::bit_cast<double>(bits);
+}
+
+// The midpoint between the double of these bits and the next one, exactly;
+// above the largest double, the point 2^1024 - 2^970 where rounding passes
+// to infinity.
+void rounding_midpoint(exact::Ball& midpoint, std::uint64_t bits) {
+  exact::Ball next;
+  arb_set_d(midpoint, from_bits(bits));
+  if (std::isfinite(from_bits(bits + 1))) {
+    arb_set_d(next, from_bits(bits + 1));
+  } else {
+    arb_one(next);
+    arb_mul_2exp_si(next, next, 1024);
+  }
+  arb_add(midpoint, midpoint, next, exact::kPointPrecision);
+  arb_mul_2exp_si(midpoint, midpoint, -1);
+}
+
+// The double nearest the quantile: the first double k whose upper rounding
+// midpoint lies beyond it, that is where the lower tail has passed the level
+// (the upper tail has fallen below it).  Beyond the largest double the
+// quantile is declined.
+Certified quantile(WishartMax& law, const EngineRequest& request) {
+  const Question probability{Function::kProbability, request.question.lower_tail,
+                             request.question.log};
+  const int rising = request.question.lower_tail ? 1 : -1;
+  exact::Ball level, midpoint;
+  arb_set_d(level, request.argument);
+  const auto largest = std::bit_cast<std::uint64_t>(std::numeric_limits<double>::max());
+  std::int64_t below = -1;
+  auto above = static_cast<std::int64_t>(largest) + 1;
+  while (above - below > 1) {
+    const std::int64_t middle = below + (above - below) / 2;
+    rounding_midpoint(midpoint, static_cast<std::uint64_t>(middle));
+    const int sign = law.compare(probability, midpoint, level);
+    if (sign == 0) return declined(Status::kBudgetSpent);
+    (sign == rising ? above : below) = middle;
+  }
+  if (static_cast<std::uint64_t>(above) > largest) return declined(Status::kBeyondDomain);
+  const auto bits = static_cast<std::uint64_t>(above);
+  const double value = from_bits(bits);
+  const double lower = above == 0 ? 0.0 : from_bits(bits - 1);
+  const double upper = bits == largest ? value : from_bits(bits + 1);
+  return {value, lower, upper, Status::kCertified};
+}
+
+}  // namespace
+
+std::optional<std::string> check_wishart_max(std::span<const double> parameters) {
+  const double p = parameters[0];
+  const double n = parameters[1];
+  if (n > p - 1.0 || is_whole(n)) return std::nullopt;
+  return "n must be above p - 1 = " + shown(p - 1.0) + " or a whole number, not " + shown(n);
+}
+
+Certified wishart_max_engine(const EngineRequest& request) {
+  const double p = request.parameters[0];
+  const double n = request.parameters[1];
+  if (auto message = check_wishart_max(request.parameters)) throw InvalidArgument(*message);
+  if (std::min(p, n) > kLargestWishartOrder || std::max(p, n) > kLargestWishartDegrees) {
+    return declined(Status::kBeyondDomain);
+  }
+  WishartMax law(p, n, request.parameters[2]);
+  if (request.question.function == Function::kQuantile) return quantile(law, request);
+  return law.certify(request.question, request.argument);
+}
+
+}  // namespace gcrcrit::library
