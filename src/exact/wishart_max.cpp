@@ -17,6 +17,29 @@ namespace {
 // Pfaffian, both at the same precision.
 constexpr double kGammaWork = 200.0;
 
+// gamma(s, z) for the shapes s = first + k, k = 0..count-1, into `values`:
+// Arb's at the largest shape, then down by
+//   gamma(s, z) = (gamma(s + 1, z) + z^s e^-z) / s,
+// a sum of positive terms, where the upward recurrence would cancel.
+void descending_gammas(std::vector<Ball>& values, const Ball& first, const Ball& z,
+                       slong count, slong prec) {
+  Ball shape, term, reciprocal;
+  arb_add_si(shape, first, count - 1, prec);
+  arb_hypgeom_gamma_lower(values[count - 1], shape, z, 0, prec);
+  // z^s e^-z at the largest shape, divided by z at each step down.
+  arb_log(term, z, prec);
+  arb_mul(term, term, shape, prec);
+  arb_sub(term, term, z, prec);
+  arb_exp(term, term, prec);
+  arb_inv(reciprocal, z, prec);
+  for (slong k = count - 2; k >= 0; --k) {
+    arb_mul(term, term, reciprocal, prec);
+    arb_sub_ui(shape, shape, 1, prec);
+    arb_add(values[k], values[k + 1], term, prec);
+    arb_div(values[k], values[k], shape, prec);
+  }
+}
+
 }  // namespace
 
 WishartMaxDistribution::WishartMaxDistribution(slong p, double n)
@@ -32,21 +55,21 @@ WishartMaxDistribution::WishartMaxDistribution(slong p, double n)
 // gamma(a_i, u) and 2^-(a_i + a_j) gamma(a_i + a_j, 2u).
 void WishartMaxDistribution::gammas(const Ball& u, slong prec) {
   Ball shape, twice;
+  arb_add_si(shape, alpha_, 1, prec);
+  descending_gammas(single_, shape, u, p_, prec);
+  // a_i + a_j = 2 alpha + i + j from 2 alpha + 2; 2^-(a_i + a_j) (2u)^... is
+  // formed as the weight 2^-s times the gamma.
   arb_mul_2exp_si(twice, u, 1);
-  for (slong i = 0; i < p_; ++i) {
-    arb_add_si(shape, alpha_, i + 1, prec);
-    arb_hypgeom_gamma_lower(single_[i], shape, u, 0, prec);
-  }
-  Ball scale, two;
+  arb_mul_2exp_si(shape, alpha_, 1);
+  arb_add_si(shape, shape, 2, prec);
+  descending_gammas(paired_, shape, twice, 2 * p_ - 1, prec);
+  Ball weight, two;
   arb_set_ui(two, 2);
+  arb_neg(weight, shape);
+  arb_pow(weight, two, weight, prec);
   for (slong s = 0; s < 2 * p_ - 1; ++s) {
-    // a_i + a_j = 2 alpha + s + 2.
-    arb_mul_2exp_si(shape, alpha_, 1);
-    arb_add_si(shape, shape, s + 2, prec);
-    arb_hypgeom_gamma_lower(paired_[s], shape, twice, 0, prec);
-    arb_neg(scale, shape);
-    arb_pow(scale, two, scale, prec);
-    arb_mul(paired_[s], paired_[s], scale, prec);
+    arb_mul(paired_[s], paired_[s], weight, prec);
+    arb_mul_2exp_si(weight, weight, -1);
   }
 }
 
@@ -135,7 +158,7 @@ void WishartMaxDistribution::evaluate(Ball& probability, Ball* density, const Ba
   arb_mul(probability, probability, scale, prec);
   const double cube = static_cast<double>(full) * static_cast<double>(full) *
                       static_cast<double>(full);
-  last_work_ = (cube / 6.0 + kGammaWork * 3.0 * static_cast<double>(p_)) *
+  last_work_ = (cube / 6.0 + 2.0 * kGammaWork + 8.0 * static_cast<double>(p_)) *
                std::pow(limbs(prec), 1.6);
 }
 

@@ -76,7 +76,9 @@ class WishartMax {
   // n above p - 1, or a whole number below p (turned round here).
   WishartMax(double p, double n, double sigma2)
       : order_(singular(p, n) ? n : p), degrees_(singular(p, n) ? p : n),
-        distribution_(static_cast<slong>(order_), degrees_) {
+        distribution_(static_cast<slong>(order_), degrees_),
+        start_precision_(kFirstPrecision + 2 * exact::kLimbBits +
+                         exact::kLimbBits * static_cast<slong>(order_ / 6.0)) {
     arb_set_d(sigma2_, sigma2);
   }
 
@@ -111,10 +113,11 @@ class WishartMax {
   Certified certify(const Question& question, double x) {
     exact::Ball point;
     arb_set_d(point, x);
-    for (slong prec = kFirstPrecision; prec <= kPrecisionCap; prec *= 2) {
+    for (slong prec = start_precision_; prec <= kPrecisionCap;) {
       exact::Ball result;
       if (!evaluate(result, question, point, prec)) break;
       if (accurate(result, question)) return from_ball(result);
+      prec = next_precision(result, prec);
     }
     return declined(Status::kBudgetSpent);
   }
@@ -124,14 +127,15 @@ class WishartMax {
   // Starts from the precision that decided the last comparison.
   int compare(const Question& question, const exact::Ball& x, const exact::Ball& level) {
     if (const int sign = compare_bounds(question, x, level)) return sign;
-    for (slong prec = compare_precision_; prec <= kPrecisionCap; prec *= 2) {
+    for (slong prec = start_precision_; prec <= kPrecisionCap;) {
       exact::Ball value;
       if (!evaluate(value, question, x, prec)) return 0;
       const int sign = arb_lt(value, level) ? -1 : arb_gt(value, level) ? 1 : 0;
       if (sign != 0) {
-        compare_precision_ = prec;
+        start_precision_ = prec;
         return sign;
       }
+      prec = next_precision(value, prec);
     }
     return 0;
   }
@@ -143,6 +147,24 @@ class WishartMax {
     // The log density may be near 0: its width against 1.
     return question.function == Function::kDensity && question.log &&
            mag_cmp_2exp_si(arb_radref(result.get()), -kCorrectBits) <= 0;
+  }
+
+  // The precision after one that left `result` too wide: the bits it
+  // lacked where it has some (a small tail lacks about log2 of its
+  // reciprocal), else twice the precision or the bits the Pfaffian lost plus
+  // those wanted if more (a tail that the ball does not tell from 0 may
+  // need many times the bits), and at least a limb more.
+  slong next_precision(const exact::Ball& result, slong prec) const {
+    slong next = 2 * prec;
+    const slong correct = arb_rel_accuracy_bits(result);
+    const auto lost = distribution_.last_lost_bits();
+    if (arb_is_finite(result) && correct > 0) {
+      next = prec + (kCorrectBits - correct) + 2 * exact::kLimbBits;
+    } else if (lost) {
+      next = std::max(next, *lost + kCorrectBits + 2 * exact::kLimbBits);
+    }
+    next = std::max(next, prec + exact::kLimbBits);
+    return (next + exact::kLimbBits - 1) / exact::kLimbBits * exact::kLimbBits;
   }
 
   static void tail(exact::Ball& result, const exact::Ball& probability, bool lower, slong prec) {
@@ -194,6 +216,13 @@ class WishartMax {
     }
     if (question.log) {
       arb_log(low, low, prec);
+      // Far out, Arb encloses the bound in a ball about 0 whose radius is
+      // still far below the level: its logarithm is that of the radius.
+      arf_t bound;
+      arf_init(bound);
+      arb_get_ubound_arf(bound, high, prec);
+      arb_set_arf(high, bound);
+      arf_clear(bound);
       arb_log(high, high, prec);
     }
     if (arb_lt(high, level)) return -1;
@@ -205,7 +234,9 @@ class WishartMax {
   double degrees_;
   exact::WishartMaxDistribution distribution_;
   exact::Ball sigma2_;
-  slong compare_precision_ = kFirstPrecision;
+  // The precision of the first evaluation, then that which decided the last
+  // comparison: the Pfaffian loses some 8 to 12 bits a row.
+  slong start_precision_;
   double work_ = 0.0;
 };
 

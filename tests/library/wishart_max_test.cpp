@@ -1,0 +1,253 @@
+// The largest eigenvalue of a real Wishart matrix: its values against mpmath
+// (reference/wishart_max_reference.csv) and a Monte Carlo simulation
+// (reference/wishart_max_simulated.csv), each with the script that made it;
+// its quantiles as the nearest doubles; the singular case against the
+// swapped parameters; and the parameters it refuses.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "gcrcrit/evaluator.h"
+
+namespace gcrcrit {
+namespace {
+
+constexpr Question kCdf{Function::kProbability, true, false};
+constexpr Question kSf{Function::kProbability, false, false};
+constexpr Question kLogCdf{Function::kProbability, true, true};
+constexpr Question kLogSf{Function::kProbability, false, true};
+constexpr Question kPdf{Function::kDensity, true, false};
+constexpr Question kLogPdf{Function::kDensity, true, true};
+
+const Law& wishart() {
+  return *find_law("wishart_max");
+}
+
+PointResult wishart_at(double p, double n, double sigma2, const Question& question,
+                       double argument) {
+  const double p_column[] = {p}, n_column[] = {n}, s_column[] = {sigma2}, x[] = {argument};
+  PointResult result{};
+  evaluate(wishart(), question, {"", {p_column, n_column, s_column}, x}, {.threads = 1},
+           [&result](std::size_t, const PointResult& point) {
+             result = point;
+             return true;
+           });
+  return result;
+}
+
+Certified value_at(double p, double n, double sigma2, const Question& question, double argument) {
+  return wishart_at(p, n, sigma2, question, argument).value;
+}
+
+// The CSV rows of a reference file, past its comment lines and header.
+std::vector<std::vector<std::string>> read_csv(const char* path) {
+  std::ifstream file(path);
+  std::vector<std::vector<std::string>> rows;
+  std::string line;
+  bool header = true;
+  while (std::getline(file, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    if (header) {
+      header = false;
+      continue;
+    }
+    std::vector<std::string> fields;
+    std::istringstream stream(line);
+    std::string field;
+    while (std::getline(stream, field, ',')) fields.push_back(field);
+    if (line.back() == ',') fields.emplace_back();
+    rows.push_back(fields);
+  }
+  return rows;
+}
+
+// strtod, which takes values below the double range (std::stod throws).
+double number(const std::string& text) {
+  return std::strtod(text.c_str(), nullptr);
+}
+
+// The natural logarithm of a decimal, exact below the double range.
+double log_of_decimal(const std::string& text) {
+  const auto e = text.find_first_of("eE");
+  const double mantissa = std::strtod(text.substr(0, e).c_str(), nullptr);
+  const long exponent = e == std::string::npos ? 0 : std::stol(text.substr(e + 1));
+  return std::log(mantissa) + static_cast<double>(exponent) * std::log(10.0);
+}
+
+// The enclosure holds the reference (its nearest double lies within the
+// enclosure's bounds whenever the true value does); the logarithm to 4e-15
+// relative (the reference's rounding to 20 digits and the double's).
+void expect_encloses(const Certified& got, const std::string& reference,
+                     const std::string& where) {
+  ASSERT_TRUE(got.certified()) << where;
+  const double expected = std::strtod(reference.c_str(), nullptr);
+  EXPECT_LE(got.lower, expected) << where;
+  EXPECT_GE(got.upper, expected) << where;
+  EXPECT_LE(got.upper - got.lower, 4e-16 * std::abs(expected) + 1e-300) << where;
+}
+
+void expect_log_near(const Certified& got, const std::string& reference,
+                     const std::string& where) {
+  ASSERT_TRUE(got.certified()) << where;
+  const double expected = log_of_decimal(reference);
+  EXPECT_NEAR(got.value, expected, 4e-15 * std::max(1.0, std::abs(expected))) << where;
+}
+
+TEST(WishartMaxReference, TailsAndDensityMatchMpmath) {
+  const auto rows = read_csv(GCRCRIT_WISHART_REFERENCE_FILE);
+  ASSERT_GE(rows.size(), 20U);
+  for (const auto& row : rows) {
+    const double p = number(row[0]), n = number(row[1]), s2 = number(row[2]);
+    const double x = number(row[3]);
+    const std::string where = "p " + row[0] + " n " + row[1] + " sigma2 " + row[2] + " x " + row[3];
+    // A tail reported as exactly 1 is 1 to the reference's digits: the
+    // other tail carries the information.
+    if (number(row[4]) != 1.0) {
+      expect_encloses(value_at(p, n, s2, kCdf, x), row[4], where + " cdf");
+      expect_log_near(value_at(p, n, s2, kLogCdf, x), row[4], where + " log cdf");
+    }
+    if (number(row[5]) != 1.0) {
+      expect_encloses(value_at(p, n, s2, kSf, x), row[5], where + " sf");
+      expect_log_near(value_at(p, n, s2, kLogSf, x), row[5], where + " log sf");
+    }
+    if (!row[6].empty()) {
+      expect_encloses(value_at(p, n, s2, kPdf, x), row[6], where + " pdf");
+      expect_log_near(value_at(p, n, s2, kLogPdf, x), row[6], where + " log pdf");
+    }
+  }
+}
+
+// Where the reference has no density (p > 2), the certified density is the
+// slope of the certified distribution function: a central difference with
+// step h agrees to about h^2 times the third derivative.
+TEST(WishartMaxLaw, DensityIsTheSlopeOfTheDistributionFunction) {
+  struct Case {
+    double p, n, sigma2, x;
+  };
+  for (const Case& c : {Case{3, 7, 1, 12}, Case{5, 10, 1, 25}, Case{15, 25, 1, 78},
+                        Case{4, 6, 0.5, 3}}) {
+    constexpr double kStep = 1e-4;
+    const double slope = (value_at(c.p, c.n, c.sigma2, kCdf, c.x + kStep).value -
+                          value_at(c.p, c.n, c.sigma2, kCdf, c.x - kStep).value) /
+                         (2 * kStep);
+    const Certified density = value_at(c.p, c.n, c.sigma2, kPdf, c.x);
+    ASSERT_TRUE(density.certified());
+    EXPECT_NEAR(density.value, slope, 1e-7 * density.value) << c.p << " " << c.n << " " << c.x;
+  }
+}
+
+TEST(WishartMaxSimulation, ProbabilitiesWithinFourStandardErrors) {
+  const auto rows = read_csv(GCRCRIT_WISHART_SIMULATED_FILE);
+  ASSERT_GE(rows.size(), 10U);
+  for (const auto& row : rows) {
+    const double p = number(row[0]), n = number(row[1]), s2 = number(row[2]);
+    const double x = number(row[3]);
+    const double total = number(row[5]);
+    const double fraction = number(row[4]) / total;
+    const Certified cdf = value_at(p, n, s2, kCdf, x);
+    ASSERT_TRUE(cdf.certified());
+    const double error = std::sqrt(cdf.value * (1 - cdf.value) / total);
+    EXPECT_NEAR(fraction, cdf.value, 4 * error) << "p " << p << " n " << n << " x " << x;
+  }
+}
+
+// The quantile q is the nearest double: the tail at the doubles next to it
+// lies on either side of the level (the tails are monotone).
+TEST(WishartMaxLaw, QuantilesAreTheNearestDoubles) {
+  struct Case {
+    double p, n, sigma2, level;
+    bool lower, log;
+  };
+  const Case cases[] = {
+      {1, 5, 1, 0.3, true, false},     {2, 5, 1, 0.05, false, false},
+      {10, 50, 1, 0.05, false, false}, {10, 50, 1, 0.95, true, false},
+      {3, 2.5, 3, 1e-10, true, false}, {10, 50, 1, 1e-300, false, false},
+      {5, 10, 2, -700.0, false, true}, {4, 6, 1, -1e-3, true, true},
+      {15, 25, 1, 0.01, false, false},
+  };
+  for (const Case& c : cases) {
+    const Question question{Function::kQuantile, c.lower, c.log};
+    const Question tail{Function::kProbability, c.lower, c.log};
+    const Certified q = value_at(c.p, c.n, c.sigma2, question, c.level);
+    ASSERT_TRUE(q.certified()) << c.p << " " << c.n << " " << c.level;
+    EXPECT_EQ(q.lower, std::nextafter(q.value, 0.0));
+    EXPECT_EQ(q.upper, std::nextafter(q.value, 1e300));
+    const Certified before = value_at(c.p, c.n, c.sigma2, tail, q.lower);
+    const Certified after = value_at(c.p, c.n, c.sigma2, tail, q.upper);
+    const double rising = c.lower ? 1.0 : -1.0;
+    EXPECT_LT(rising * before.upper, rising * c.level) << c.p << " " << c.n << " " << c.level;
+    EXPECT_GT(rising * after.lower, rising * c.level) << c.p << " " << c.n << " " << c.level;
+  }
+}
+
+// For a whole n < p the nonzero eigenvalues of W are those of a
+// Wishart_n(p): every value the same bits as for the swapped parameters.
+TEST(WishartMaxLaw, SingularCaseIsTheSwappedLaw) {
+  const Question quantile{Function::kQuantile, false, false};
+  for (const auto& [p, n, x] : {std::tuple{4.0, 2.0, 6.0}, std::tuple{15.0, 3.0, 40.0}}) {
+    for (const Question& question : {kCdf, kLogSf, kPdf}) {
+      const Certified singular = value_at(p, n, 1, question, x);
+      const Certified swapped = value_at(n, p, 1, question, x);
+      ASSERT_TRUE(singular.certified());
+      EXPECT_EQ(singular.value, swapped.value);
+      EXPECT_EQ(singular.upper, swapped.upper);
+    }
+    EXPECT_EQ(value_at(p, n, 1, quantile, 0.05).value, value_at(n, p, 1, quantile, 0.05).value);
+  }
+}
+
+// sigma^2 scales the eigenvalues: at a power of two the same bits; its
+// default is 1.
+TEST(WishartMaxLaw, ScaleAndItsDefault) {
+  EXPECT_EQ(wishart().parameters[2].name, "sigma2");
+  EXPECT_EQ(wishart().parameters[2].default_value, 1.0);
+  EXPECT_EQ(value_at(5, 10, 4, kCdf, 100).value, value_at(5, 10, 1, kCdf, 25).value);
+  EXPECT_EQ(value_at(5, 10, 4, kPdf, 100).value, value_at(5, 10, 1, kPdf, 25).value / 4);
+}
+
+TEST(WishartMaxLaw, RefusesBadParametersNamingThem) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double p, n, sigma2;
+    const char* message;
+  };
+  const Case cases[] = {
+      {0, 5, 1, "p must be at least 1, not 0"},
+      {2.5, 5, 1, "p must be a whole number from 1 to 9007199254740992, not 2.5"},
+      {nan, 5, 1, "p must be a whole number from 1 to 9007199254740992, not nan"},
+      {3, 1.5, 1, "n must be above p - 1 = 2 or a whole number, not 1.5"},
+      {3, 2, 1, nullptr},  // whole n below p: the singular case
+      {3, 0, 1, "n must be a finite number above 0, not 0"},
+      {3, nan, 1, "n must be a finite number above 0, not nan"},
+      {3, 5, 0, "sigma2 must be a finite number above 0, not 0"},
+      {3, 5, -1, "sigma2 must be a finite number above 0, not -1"},
+      {3, 5, nan, "sigma2 must be a finite number above 0, not nan"},
+  };
+  for (const Case& c : cases) {
+    const PointResult result = wishart_at(c.p, c.n, c.sigma2, kCdf, 3.0);
+    if (c.message == nullptr) {
+      EXPECT_TRUE(result.value.certified());
+      continue;
+    }
+    EXPECT_EQ(result.value.status, Status::kInvalid) << c.message;
+    EXPECT_EQ(result.message, c.message);
+  }
+  // Invalid parameters fail before any point is computed under the throwing
+  // policy, also where the point needs no engine.
+  const double p[] = {3}, n[] = {1.5}, s[] = {1}, x[] = {-1};
+  EXPECT_THROW(evaluate(wishart(), kCdf, {"", {p, n, s}, x}, {.errors = ErrorPolicy::kThrow},
+                        [](std::size_t, const PointResult&) { return true; }),
+               InvalidArgument);
+  EXPECT_EQ(wishart_at(1001, 2000, 1, kCdf, 3000).value.status, Status::kBeyondDomain);
+}
+
+}  // namespace
+}  // namespace gcrcrit
