@@ -6,6 +6,9 @@ Independent of the library's recurrences and constants:
   p = 2: the joint density of the two eigenvalues integrated by quadrature
          (the inner integral in closed form), normalised by its own integral
          over (0, infinity), the upper tail integrated over (x, infinity);
+         for n = 5 (alpha = 1) the closed form
+           P(l_1 > x) = 4/3 (U^2 e^-U + e^-2U (U^2/2 + 3U/2 + 3/4)), U = x / 2,
+         at 400 digits (its complement deep in the lower tail cancels);
   p > 2: the de Bruijn matrix with every entry integrated by quadrature,
          its Pfaffian as the square root of mpmath's determinant, normalised
          by the same matrix at infinity; the upper tail is 1 - P at a working
@@ -30,12 +33,17 @@ def two_row(n, s2, x):
     inner = lambda u: u**a * exp(-u) * (u * gammainc(a + 1, 0, u) - gammainc(a + 2, 0, u))
     X = mpf(x) / (2 * s2)
     total = quad(inner, [0, 1, 10, 100, inf])
-    # The integrand varies on a scale of 1 above X and of X below it: the
-    # subdivisions follow, as tanh-sinh quadrature needs.
-    cdf = quad(inner, [0] + [X / 2**k for k in range(40, -1, -1)]) / total
-    sf = quad(inner, [X + 2**k - 1 for k in range(12)] + [inf]) / total
+    cdf = quad(inner, [0, X]) / total
+    sf = quad(inner, [X, 2 * X, 4 * X, inf]) / total
     pdf = inner(X) / total / (2 * s2)
     return cdf, sf, pdf
+
+def two_closed_row(s2, x):
+    mp.dps = 400
+    U = mpf(x) / (2 * s2)
+    sf = mpf(4) / 3 * (U**2 * exp(-U) + exp(-2 * U) * (U**2 / 2 + 3 * U / 2 + mpf(3) / 4))
+    pdf = mpf(4) / 3 * (U * exp(-U) * (U - 2) + U * (U + 2) * exp(-2 * U)) / (2 * s2)
+    return 1 - sf, sf, pdf
 
 def de_bruijn(p, a, X):
     """Pf of the de Bruijn matrix on (0, X) from entries by quadrature."""
@@ -82,6 +90,8 @@ def main():
         mp.dps = digits
         if p == 1:
             values = chi_square_row(n, mpf(s2), x)
+        elif p == 2 and n == 5:
+            values = two_closed_row(mpf(s2), x)
         elif p == 2:
             values = two_row(n, mpf(s2), x)
         else:
