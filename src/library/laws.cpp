@@ -167,10 +167,10 @@ bool wishart_max_quick(std::span<const double> parameters) {
 Law make_wishart_max() {
   Law law;
   law.name = "wishart_max";
-  law.meaning = "the largest eigenvalue of a real Wishart matrix W ~ Wishart_p(n, sigma2 I)";
+  law.meaning = "the largest eigenvalue of a real Wishart_p(n, sigma2 I) matrix";
   law.parameters = {
-      {"p", "the order of W, the number of variables", kOrder, std::nullopt},
-      {"n", "the degrees of freedom, above p - 1 or a whole number", kPositive, std::nullopt},
+      {"p", "the number of variables, the order of the matrix", kOrder, std::nullopt},
+      {"n", "the degrees of freedom, above p - 1 or whole", kPositive, std::nullopt},
       {"sigma2", "the variance sigma^2 of each variable", kPositive, 1.0},
   };
   law.support_lower = 0.0;

@@ -35,6 +35,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "exact/ball.h"
 #include "exact/precision.h"
@@ -48,6 +50,13 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr slong kFirstPrecision = 64;
 constexpr slong kPrecisionCap = 32768;
 constexpr slong kCorrectBits = 60;
+// The correct bits of the evaluations that guide a quantile's search, and
+// the precision of its Newton steps.
+constexpr slong kGuessBits = 40;
+constexpr slong kGuessPrecision = 128;
+// The most Newton steps of a search, then the most ulps a galloping step
+// doubles to.
+constexpr int kNewtonSteps = 60;
 // Units of work of the distribution's cost model for one point.
 constexpr double kWorkBudget = 2.0e11;
 
@@ -138,6 +147,49 @@ class WishartMax {
       prec = next_precision(value, prec);
     }
     return 0;
+  }
+
+  // A Newton step for log T(x) = log_level, T the tail of the question, from
+  // an evaluation with some 40 correct bits (a guess, not a proof): the next
+  // x, and the sign of T(x) - level as its midpoint shows it (or
+  // nullopt when the budget would be passed).
+  std::optional<std::pair<double, int>> newton_step(bool lower, double log_level, double x) {
+    exact::Ball point, u, probability, density, value;
+    arb_set_d(point, x);
+    arb_div(u, point, sigma2_, exact::kPointPrecision);
+    arb_mul_2exp_si(u, u, -1);
+    for (slong prec = start_precision_; prec <= kPrecisionCap;) {
+      if (!charge(prec)) return std::nullopt;
+      distribution_.evaluate(probability, &density, u, prec);
+      tail(value, probability, lower, prec);
+      if (arb_is_finite(value) && arb_rel_accuracy_bits(value) >= kGuessBits &&
+          arb_is_positive(value) && arb_rel_accuracy_bits(density) >= kGuessBits) {
+        break;
+      }
+      prec = next_precision(value, prec);
+      if (prec > kPrecisionCap) return std::nullopt;
+      start_precision_ = prec;
+    }
+    // g = log T - log level, g' = -+ f / T with f = density / (2 sigma^2).
+    exact::Ball g, slope, target;
+    arb_log(g, value, kGuessPrecision);
+    arb_set_d(target, log_level);
+    arb_sub(g, g, target, kGuessPrecision);
+    arb_div(slope, density, value, kGuessPrecision);
+    arb_div(slope, slope, sigma2_, kGuessPrecision);
+    arb_mul_2exp_si(slope, slope, -1);
+    if (!lower) arb_neg(slope, slope);
+    exact::Ball step;
+    arb_div(step, g, slope, kGuessPrecision);
+    const double next = x - arf_get_d(arb_midref(step.get()), ARF_RND_NEAR);
+    const int sign = arf_sgn(arb_midref(g.get()));
+    return std::pair{next, sign};
+  }
+
+  // Where the bulk of l_1 lies: sigma^2 (sqrt(n) + sqrt(p))^2.
+  double bulk() const {
+    const double root = std::sqrt(order_) + std::sqrt(degrees_);
+    return arf_get_d(arb_midref(sigma2_.get()), ARF_RND_NEAR) * root * root;
   }
 
  private:
@@ -260,10 +312,44 @@ void rounding_midpoint(exact::Ball& midpoint, std::uint64_t bits) {
   arb_mul_2exp_si(midpoint, midpoint, -1);
 }
 
+// The log of a level of the question, as a double (for the Newton steps).
+double log_level(const EngineRequest& request) {
+  return request.question.log ? request.argument : std::log(request.argument);
+}
+
+// A guess of the quantile: Newton's method on log T(x) = log level from the
+// bulk, kept inside the bracket its signs have shown (halving or doubling
+// where a step leaves it); nullopt when the budget would be passed.
+std::optional<double> newton_guess(WishartMax& law, const EngineRequest& request) {
+  const bool lower = request.question.lower_tail;
+  const double target = log_level(request);
+  double low = 0.0, high = std::numeric_limits<double>::infinity();
+  double x = law.bulk();
+  for (int step = 0; step < kNewtonSteps; ++step) {
+    const auto next = law.newton_step(lower, target, x);
+    if (!next) return std::nullopt;
+    const auto [proposed, sign] = *next;
+    // The tail passed the level (rising lower tail, falling upper tail):
+    // the quantile lies below x.
+    if (sign == 0) return x;
+    ((sign > 0) == lower ? high : low) = x;
+    double candidate = proposed;
+    if (!(candidate > low && candidate < high)) {
+      candidate = std::isfinite(high) ? (low > 0.0 ? std::sqrt(low * high) : high / 2) : 2 * x;
+    }
+    const double ulp = std::nextafter(x, std::numeric_limits<double>::infinity()) - x;
+    if (std::abs(candidate - x) <= 2.0 * ulp) return candidate;
+    x = candidate;
+  }
+  return x;
+}
+
 // The double nearest the quantile: the first double k whose upper rounding
 // midpoint lies beyond it, that is where the lower tail has passed the level
-// (the upper tail has fallen below it).  Beyond the largest double the
-// quantile is declined.
+// (the upper tail has fallen below it).  The midpoints next to a guess are
+// compared first, galloping away from it until the quantile is bracketed,
+// then bisected: each comparison is certified, so the guess only saves
+// work.  Beyond the largest double the quantile is declined.
 Certified quantile(WishartMax& law, const EngineRequest& request) {
   const Question probability{Function::kProbability, request.question.lower_tail,
                              request.question.log};
@@ -271,14 +357,37 @@ Certified quantile(WishartMax& law, const EngineRequest& request) {
   exact::Ball level, midpoint;
   arb_set_d(level, request.argument);
   const auto largest = std::bit_cast<std::uint64_t>(std::numeric_limits<double>::max());
+  // Invariant: the quantile lies above the midpoint after `below` and below
+  // the midpoint after `above`; -1 and the largest double stand for 0 and
+  // the rounding edge to infinity.
   std::int64_t below = -1;
   auto above = static_cast<std::int64_t>(largest) + 1;
+  // 0: undecided; else whether the quantile lies below the midpoint after k.
+  auto settle = [&](std::int64_t k) -> int {
+    rounding_midpoint(midpoint, static_cast<std::uint64_t>(k));
+    const int sign = law.compare(probability, midpoint, level);
+    if (sign == 0) return 0;
+    (sign == rising ? above : below) = k;
+    return sign == rising ? 1 : -1;
+  };
+  const auto guess = newton_guess(law, request);
+  if (guess && *guess > 0.0 && *guess <= std::numeric_limits<double>::max()) {
+    const auto start = static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(*guess));
+    int side = settle(start);
+    if (side == 0) return declined(Status::kBudgetSpent);
+    // Gallop: 1, 2, 4, ... midpoints away, on the side the quantile lies.
+    for (std::int64_t distance = 1; above - below > 1; distance *= 2) {
+      const std::int64_t k = side > 0 ? std::max(start - distance, below + 1)
+                                      : std::min(start + distance, above - 1);
+      if (k <= below || k >= above) break;
+      const int found = settle(k);
+      if (found == 0) return declined(Status::kBudgetSpent);
+      if (found != side) break;
+    }
+  }
   while (above - below > 1) {
     const std::int64_t middle = below + (above - below) / 2;
-    rounding_midpoint(midpoint, static_cast<std::uint64_t>(middle));
-    const int sign = law.compare(probability, midpoint, level);
-    if (sign == 0) return declined(Status::kBudgetSpent);
-    (sign == rising ? above : below) = middle;
+    if (settle(middle) == 0) return declined(Status::kBudgetSpent);
   }
   if (static_cast<std::uint64_t>(above) > largest) return declined(Status::kBeyondDomain);
   const auto bits = static_cast<std::uint64_t>(above);
