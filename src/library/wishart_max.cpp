@@ -333,12 +333,12 @@ std::optional<double> newton_guess(WishartMax& law, const EngineRequest& request
     // the quantile lies below x.
     if (sign == 0) return x;
     ((sign > 0) == lower ? high : low) = x;
+    const double ulp = std::nextafter(x, std::numeric_limits<double>::infinity()) - x;
+    if (std::abs(proposed - x) <= 2.0 * ulp) return proposed;
     double candidate = proposed;
     if (!(candidate > low && candidate < high)) {
       candidate = std::isfinite(high) ? (low > 0.0 ? std::sqrt(low * high) : high / 2) : 2 * x;
     }
-    const double ulp = std::nextafter(x, std::numeric_limits<double>::infinity()) - x;
-    if (std::abs(candidate - x) <= 2.0 * ulp) return candidate;
     x = candidate;
   }
   return x;
