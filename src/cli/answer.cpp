@@ -9,6 +9,7 @@
 
 #include "cli/number.h"
 #include "gcrcrit/evaluator.h"
+#include "library/edges.h"
 
 namespace gcrcrit::cli {
 namespace {
@@ -54,22 +55,46 @@ Quantity quantity_of(Subcommand subcommand) {
   return Quantity::kCdf;
 }
 
-// The enclosure over the whole bracket of a monotone quantity: its values at
-// the two ends, joined.
-Certified monotone_enclosure(const LargestRoot& root, Quantity quantity, Bracket bracket) {
-  const Certified low = root.certified(quantity, bracket.low);
-  if (!low.certified() || bracket.low == bracket.high) return low;
-  const Certified high = root.certified(quantity, bracket.high);
-  if (!high.certified()) return high;
-  return {low.value, std::min(low.lower, high.lower), std::max(low.upper, high.upper),
-          Status::kCertified};
+// The law's value at each end of the bracket (one argument when they are the
+// same), through the evaluator: the first end's value with the hull of their
+// enclosures, which for a monotone quantity encloses it over the whole
+// bracket; or the first that is not certified.
+Certified hull(const Plan& plan, const Point& point, const Question& question, Bracket bracket) {
+  const std::vector<double> parameters =
+      plan.law != nullptr ? point.law_parameters
+                          : std::vector<double>{double(point.root.s()), point.root.m(),
+                                                point.root.n()};
+  std::vector<std::span<const double>> columns;
+  for (const double& value : parameters) columns.emplace_back(&value, 1);
+  const double arguments[] = {bracket.low, bracket.high};
+  const std::size_t count = bracket.low == bracket.high ? 1 : 2;
+  const Law& law = plan.law != nullptr ? *plan.law : largest_root_law();
+  Certified joined{};
+  evaluate(law, question, {"", columns, std::span(arguments, count)}, {.threads = 1},
+           [&joined](std::size_t i, const PointResult& result) {
+             const Certified& value = result.value;
+             if (i == 0 || !value.certified()) {
+               joined = value;
+               return value.certified();
+             }
+             joined.lower = std::min(joined.lower, value.lower);
+             joined.upper = std::max(joined.upper, value.upper);
+             return true;
+           });
+  return joined;
+}
+
+Certified hull(const Plan& plan, const Point& point, Quantity quantity, Bracket bracket) {
+  return hull(plan, point, library::question_of(quantity), bracket);
 }
 
 // A probability at the argument as given: at the double itself when the
 // decimal is one, otherwise at the decimal (or lambda) taken exactly.
 Certified probability_at(const Plan& plan, const Point& point, Quantity quantity) {
   const bool lambda = plan.argument_name == "lambda";
-  if (point.argument_exact && !lambda) return point.root.certified(quantity, point.argument);
+  if (point.argument_exact && !lambda) {
+    return hull(plan, point, quantity, {point.argument, point.argument});
+  }
   return point.root.certified_decimal(quantity, point.argument_text,
                                       lambda ? Argument::kLambda : Argument::kTheta);
 }
@@ -180,29 +205,6 @@ Question question_of(Subcommand subcommand, bool log) {
   return {Function::kDensity, true, log};
 }
 
-// The law's value at each argument, the first certified one's value with
-// the hull of their enclosures, or the first that is not certified.
-Certified law_hull(const Plan& plan, const Point& point, const Question& question,
-                   Bracket bracket) {
-  std::vector<std::span<const double>> columns;
-  for (const double& value : point.law_parameters) columns.emplace_back(&value, 1);
-  const double arguments[] = {bracket.low, bracket.high};
-  const std::size_t count = bracket.low == bracket.high ? 1 : 2;
-  Certified hull{};
-  evaluate(*plan.law, question, {"", columns, std::span(arguments, count)}, {.threads = 1},
-           [&hull](std::size_t i, const PointResult& result) {
-             const Certified& value = result.value;
-             if (i == 0 || !value.certified()) {
-               hull = value;
-               return value.certified();
-             }
-             hull.lower = std::min(hull.lower, value.lower);
-             hull.upper = std::max(hull.upper, value.upper);
-             return true;
-           });
-  return hull;
-}
-
 // A probability or quantile is monotone in its argument: over the doubles
 // around a decimal that is none, its enclosure is the hull of theirs.  The
 // density is taken at the double nearest x.
@@ -214,7 +216,7 @@ Bracket law_bracket(const Plan& plan, const Point& point) {
 Answer law_answer(const Plan& plan, const Point& point) {
   Answer result;
   const Bracket bracket = law_bracket(plan, point);
-  result.enclosure = law_hull(plan, point, question_of(plan.subcommand, false), bracket);
+  result.enclosure = hull(plan, point, question_of(plan.subcommand, false), bracket);
   if (!result.enclosure.certified()) return declined(result, result.enclosure.status);
   const std::string lower = significant(result.enclosure.lower, plan.digits);
   const std::string upper = significant(result.enclosure.upper, plan.digits);
@@ -229,7 +231,7 @@ Answer law_answer(const Plan& plan, const Point& point) {
     return digits_unproven(result, "its enclosure", result.enclosure, "", plan.digits);
   }
   // A tiny probability: the digits of its logarithm.
-  return digits_from_log(result, law_hull(plan, point, question_of(plan.subcommand, true), bracket),
+  return digits_from_log(result, hull(plan, point, question_of(plan.subcommand, true), bracket),
                          plan.digits);
 }
 
@@ -265,14 +267,14 @@ Answer answer(const Plan& plan, const Point& point) {
     return critical_to_digits(plan, point);
   }
   if (quantity == Quantity::kPdf) {
-    result.enclosure = point.root.certified(quantity, point.argument);
+    result.enclosure = hull(plan, point, quantity, {point.argument, point.argument});
   } else if (quantity == Quantity::kUpperQuantile && point.complement) {
     // The critical value of alpha is the quantile of 1 - alpha.
     result.enclosure =
-        monotone_enclosure(point.root, Quantity::kQuantile, bracket_of_decimal(*point.complement));
+        hull(plan, point, Quantity::kQuantile, bracket_of_decimal(*point.complement));
   } else if (quantity == Quantity::kUpperQuantile) {
-    result.enclosure = monotone_enclosure(
-        point.root, quantity, bracket_of_decimal({point.argument, point.argument_exact}));
+    result.enclosure =
+        hull(plan, point, quantity, bracket_of_decimal({point.argument, point.argument_exact}));
   } else {
     result.enclosure = probability_at(plan, point, quantity);
   }
