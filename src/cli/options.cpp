@@ -148,8 +148,11 @@ Options read_options(Subcommand subcommand, std::span<const std::string_view> ar
     }
     const std::size_t equals = word.find('=');
     const std::string_view name = word.substr(0, equals);
-    if (find_fixed_option(name) == nullptr && is_law_parameter(name) &&
-        (scope_of(subcommand) & kValues) != 0) {
+    // A law's parameter whose name no option of this subcommand has (--p is
+    // table's, and a parameter of the Wishart law).
+    const OptionSpec* fixed = find_fixed_option(name);
+    const bool fixed_here = fixed != nullptr && (fixed->scope & scope_of(subcommand)) != 0;
+    if (!fixed_here && is_law_parameter(name) && (scope_of(subcommand) & kValues) != 0) {
       read_law_parameter(options, name, word, equals, arguments, i);
       continue;
     }

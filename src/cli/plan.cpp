@@ -406,7 +406,7 @@ std::optional<std::string> parameter_text(const Options& options, std::string_vi
       {"s", &options.s}, {"m", &options.m}, {"n", &options.n},
       {"p", &options.p}, {"q", &options.q}, {"e", &options.e}};
   for (const auto& [option, text] : fixed) {
-    if (option == name) return *text;
+    if (option == name && text->has_value()) return *text;
   }
   for (const auto& [option, text] : options.law_parameters) {
     if (std::string_view(option).substr(2) == name) return text;
