@@ -24,11 +24,15 @@ namespace {
 constexpr std::size_t kComputedPoints = 2;
 constexpr double kCheapShape = 1000;
 
-// The largest root of few roots, or another law, with moderate shapes.
+// Another law's parameters (a Wishart matrix's order among them) up to this.
+constexpr double kCheapLawParameter = 10;
+
+// The largest root of few roots with moderate shapes, or another law with
+// small parameters.
 bool cheap(const gcrcrit::cli::Plan& plan, const gcrcrit::cli::Point& point) {
   if (plan.law != nullptr) {
     for (const double parameter : point.law_parameters) {
-      if (parameter > kCheapShape) return false;
+      if (parameter > kCheapLawParameter) return false;
     }
     return true;
   }
