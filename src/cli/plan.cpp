@@ -397,7 +397,12 @@ const Law* chosen_law(const Options& options) {
   if (law == nullptr) {
     throw UsageRefused("--law must be one of " + law_names() + ", got " + quote(*options.law));
   }
-  return law == &largest_root_law() ? nullptr : law;
+  if (law != &largest_root_law()) return law;
+  if (!options.law_parameters.empty()) {
+    throw UsageRefused(options.law_parameters.front().first + " is not a parameter of the " +
+                       std::string(law->name) + " law");
+  }
+  return nullptr;
 }
 
 // The text given for a parameter of the law, by its option.
