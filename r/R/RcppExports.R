@@ -33,7 +33,7 @@
     .Call(`_gcrcrit_library_version`)
 }
 
-.roy_tests <- function(hypotheses, errors, degrees, error_df) {
-    .Call(`_gcrcrit_roy_tests`, hypotheses, errors, degrees, error_df)
+.roy_tests <- function(hypotheses, errors, degrees, error_df, alpha) {
+    .Call(`_gcrcrit_roy_tests`, hypotheses, errors, degrees, error_df, alpha)
 }
 

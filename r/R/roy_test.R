@@ -5,7 +5,28 @@
 roy_test <- function(fit, ...) UseMethod("roy_test")
 
 roy_test.default <- function(fit, ...) {
-  stop("roy_test needs a manova or mlm fit, or car's Anova of one", call. = FALSE)
+  stop("roy_test needs a manova or mlm fit, car's Anova of one, or a hypothesis matrix",
+       call. = FALSE)
+}
+
+# One hypothesis: the matrix H (fit) against the error matrix E, with q and e
+# degrees of freedom, as an htest with the critical theta at the level alpha.
+roy_test.matrix <- function(fit, E, df, error_df, alpha = 0.05, ...) {
+  data_name <- paste(deparse1(substitute(fit)), "and", deparse1(substitute(E)))
+  if (!is.numeric(alpha) || length(alpha) != 1L || is.na(alpha))
+    stop("'alpha' must be one number in [0, 1]", call. = FALSE)
+  tests <- roy_tests(list(fit), list(E), df, error_df, alpha, call = sys.call())
+  values <- tests$values
+  structure(list(
+    statistic = c(theta = values$theta),
+    parameter = c(s = values$s, m = values$m, n = values$n),
+    p.value = values$p.value,
+    method = "Roy's largest root test (exact distribution of theta)",
+    data.name = data_name,
+    lambda = values$lambda,
+    critical.value = c(theta = values$critical),
+    alpha = alpha),
+    class = "htest")
 }
 
 # The sequential (type I) hypotheses of summary.manova: the sums of squares and
@@ -53,16 +74,36 @@ roy_test.Anova.mlm <- function(fit, ...) {
 # exact p-value), beside the F bound.
 roy_table <- function(labels, hypotheses, errors, degrees, error_df) {
   errors <- rep_len(errors, length(hypotheses))
-  tests <- .roy_tests(lapply(hypotheses, as.matrix), lapply(errors, as.matrix),
-                      as.double(degrees), as.double(error_df))
-  if (!is.null(tests$error)) stop(tests$error, call. = FALSE)
-  warn_about(tests, sys.call(-1L))
+  tests <- roy_tests(hypotheses, errors, degrees, error_df, call = sys.call(-1L))
   responses <- vapply(errors, ncol, 0L)
   table <- data.frame(
     Df = degrees, tests$values[c("lambda", "theta", "s", "m", "n", "p.value")],
     p.F.bound = roy_f_bound(tests$values$lambda, responses, degrees, error_df),
     row.names = labels, check.names = FALSE)
   structure(table, error.df = error_df, class = c("roy_test", "data.frame"))
+}
+
+# The library's tests of the hypotheses, stopping on matrices that do not form
+# one and warning, in the name of the caller's call, of declined values.
+roy_tests <- function(hypotheses, errors, degrees, error_df, alpha = NA_real_, call) {
+  tests <- .roy_tests(lapply(hypotheses, as.matrix), lapply(errors, as.matrix),
+                      as.double(degrees), as.double(error_df), as.double(alpha))
+  if (!is.null(tests$error)) stop(tests$error, call. = FALSE)
+  warn_about(tests, call)
+  tests
+}
+
+# The scale of a term's hypothesis ellipse in an HE plot for which the ellipse
+# of H / (e lambda_alpha) leaves that of E / e exactly when Roy's test rejects
+# at the level alpha: lambda_alpha, the critical value of the largest
+# eigenvalue of E^-1 H, from the exact quantile of theta.
+roy_he_scale <- function(fit, term, alpha = 0.05) {
+  table <- roy_test(fit)
+  row <- if (length(term) == 1L) match(term, row.names(table)) else NA
+  if (is.na(row))
+    stop("'term' must name one term of ", toString(row.names(table)), call. = FALSE)
+  theta <- qroy(alpha, table$s[row], table$m[row], table$n[row], lower.tail = FALSE)
+  theta / (1 - theta)
 }
 
 # The upper bound on Roy's statistic by an F variable that summary.manova and

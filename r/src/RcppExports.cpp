@@ -101,8 +101,8 @@ BEGIN_RCPP
 END_RCPP
 }
 // roy_tests
-Rcpp::List roy_tests(Rcpp::List hypotheses, Rcpp::List errors, Rcpp::NumericVector degrees, double error_df);
-RcppExport SEXP _gcrcrit_roy_tests(SEXP hypothesesSEXP, SEXP errorsSEXP, SEXP degreesSEXP, SEXP error_dfSEXP) {
+Rcpp::List roy_tests(Rcpp::List hypotheses, Rcpp::List errors, Rcpp::NumericVector degrees, double error_df, double alpha);
+RcppExport SEXP _gcrcrit_roy_tests(SEXP hypothesesSEXP, SEXP errorsSEXP, SEXP degreesSEXP, SEXP error_dfSEXP, SEXP alphaSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
@@ -110,7 +110,8 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< Rcpp::List >::type errors(errorsSEXP);
     Rcpp::traits::input_parameter< Rcpp::NumericVector >::type degrees(degreesSEXP);
     Rcpp::traits::input_parameter< double >::type error_df(error_dfSEXP);
-    rcpp_result_gen = Rcpp::wrap(roy_tests(hypotheses, errors, degrees, error_df));
+    Rcpp::traits::input_parameter< double >::type alpha(alphaSEXP);
+    rcpp_result_gen = Rcpp::wrap(roy_tests(hypotheses, errors, degrees, error_df, alpha));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -124,7 +125,7 @@ static const R_CallMethodDef CallEntries[] = {
     {"_gcrcrit_maximum_batch_threads", (DL_FUNC) &_gcrcrit_maximum_batch_threads, 0},
     {"_gcrcrit_set_batch_threads", (DL_FUNC) &_gcrcrit_set_batch_threads, 1},
     {"_gcrcrit_library_version", (DL_FUNC) &_gcrcrit_library_version, 0},
-    {"_gcrcrit_roy_tests", (DL_FUNC) &_gcrcrit_roy_tests, 4},
+    {"_gcrcrit_roy_tests", (DL_FUNC) &_gcrcrit_roy_tests, 5},
     {NULL, NULL, 0}
 };
 

@@ -1,10 +1,12 @@
 // Roy's test of a model's terms in R: the library's roy_test for each
-// hypothesis matrix with its error matrix, on the package's threads.
+// hypothesis matrix with its error matrix, on the package's threads, and the
+// critical value of theta at a level alpha when one is given (not NA).
 //
 // ERROR MESSAGES
 //   Matrices or degrees of freedom that do not form a test are returned as the
 //   library's message (`error`), for the R caller to stop with; a p-value the
-//   library declines is NaN, counted as `declined` with its reason.
+//   or critical value the library declines is NaN, counted as `declined` with
+//   its reason.
 
 #include <Rcpp.h>
 
@@ -12,6 +14,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "package.h"
@@ -30,13 +33,21 @@ std::int64_t degrees_of_freedom(double value) {
   return static_cast<std::int64_t>(count);
 }
 
+double certified_or_nan(const gcrcrit::Certified& value, gcrcrit_r::Tally& tally) {
+  if (value.certified()) return value.value;
+  tally.declined(value.status);
+  return R_NaN;
+}
+
 }  // namespace
 
 // [[Rcpp::export(.roy_tests)]]
 Rcpp::List roy_tests(Rcpp::List hypotheses, Rcpp::List errors, Rcpp::NumericVector degrees,
-                     double error_df) {
+                     double error_df, double alpha) {
   const R_xlen_t count = hypotheses.size();
-  Rcpp::NumericVector lambda(count), theta(count), s(count), m(count), n(count), p_value(count);
+  Rcpp::NumericVector lambda(count), theta(count), s(count), m(count), n(count), p_value(count),
+      critical(count, R_NaN);
+  const std::optional<double> level = ISNAN(alpha) ? std::nullopt : std::optional<double>(alpha);
   gcrcrit_r::Tally tally;
   gcrcrit::Options options;
   options.threads = gcrcrit_r::batch_thread_count();
@@ -48,19 +59,20 @@ Rcpp::List roy_tests(Rcpp::List hypotheses, Rcpp::List errors, Rcpp::NumericVect
                                            {hypothesis.begin(), hypothesis.end()},
                                            {error.begin(), error.end()}};
       const gcrcrit::RoyTest test = gcrcrit::roy_test(matrices, degrees_of_freedom(degrees[i]),
-                                                      degrees_of_freedom(error_df), {}, options);
+                                                      degrees_of_freedom(error_df), level, options);
       lambda[i] = test.lambda;
       theta[i] = test.theta;
       s[i] = test.s;
       m[i] = test.m;
       n[i] = test.n;
-      p_value[i] = test.p_value.certified() ? test.p_value.value : R_NaN;
-      if (!test.p_value.certified()) tally.declined(test.p_value.status);
+      p_value[i] = certified_or_nan(test.p_value, tally);
+      if (test.critical) critical[i] = certified_or_nan(*test.critical, tally);
     }
   } catch (const gcrcrit::InvalidArgument& error) {
     return Rcpp::List::create(Rcpp::Named("error") = std::string(error.what()));
   }
   return tally.with(Rcpp::List::create(Rcpp::Named("lambda") = lambda, Rcpp::Named("theta") = theta,
                                        Rcpp::Named("s") = s, Rcpp::Named("m") = m,
-                                       Rcpp::Named("n") = n, Rcpp::Named("p.value") = p_value));
+                                       Rcpp::Named("n") = n, Rcpp::Named("p.value") = p_value,
+                                       Rcpp::Named("critical") = critical));
 }

@@ -93,3 +93,59 @@ test_that("responses that do not form a test are refused with the library's reas
   collinear <- cbind(iris$Sepal.Length, 2 * iris$Sepal.Length, iris$Petal.Width)
   expect_error(roy_test(manova(collinear ~ Species, iris)), "E must be positive definite")
 })
+
+test_that("one hypothesis gives an htest with the certified p-value and critical value", {
+  result <- roy_test(diag(c(3, 1)), diag(c(4, 8)), df = 3, error_df = 20)
+  expect_s3_class(result, "htest")
+  parameters <- roy_parameters(2, 3, 20)
+  expect_identical(result$statistic, c(theta = 0.75 / 1.75))
+  expect_identical(result$lambda, 0.75)
+  expect_identical(result$parameter, c(s = parameters$s, m = parameters$m, n = parameters$n))
+  expect_identical(result$p.value, proy(result$statistic[[1]], parameters$s, parameters$m,
+                                        parameters$n, lower.tail = FALSE))
+  expect_identical(result$critical.value,
+                   c(theta = qroy(0.05, parameters$s, parameters$m, parameters$n,
+                                  lower.tail = FALSE)))
+  expect_identical(result$alpha, 0.05)
+  expect_identical(result$data.name, "diag(c(3, 1)) and diag(c(4, 8))")
+  expect_match(result$method, "Roy's largest root test")
+  expect_match(capture.output(print(result)), "p-value = 0.0421", all = FALSE)
+  # the same test as the fit's row, from summary.manova's matrices
+  squares <- summary(iris_fit)$SS
+  iris_test <- roy_test(squares$Species, squares$Residuals, 2, 147, alpha = 0.01)
+  fit_test <- roy_test(iris_fit)
+  expect_equal(iris_test$lambda, fit_test$lambda, tolerance = 1e-12)
+  expect_equal(iris_test$p.value, fit_test$p.value, tolerance = 1e-10)
+  expect_gt(iris_test$statistic, iris_test$critical.value)
+})
+
+test_that("one hypothesis is refused with the library's reason", {
+  h <- diag(c(3, 1))
+  expect_error(roy_test(h, diag(c(4, 0)), 3, 20), "E must be positive definite")
+  expect_error(roy_test(h, diag(3), 3, 20), "2 x 2|entries")
+  expect_error(roy_test(h, diag(2), 3, 20, alpha = 1.5), "level|alpha")
+  expect_error(roy_test(h, diag(2), 3, 20, alpha = NA), "'alpha'")
+})
+
+test_that("the HE plot scale puts H outside E exactly when Roy's test rejects", {
+  fit <- manova(cbind(mpg, disp, hp) ~ factor(cyl) * factor(am), mtcars)
+  tests <- roy_test(fit)
+  error_df <- fit$df.residual
+  for (alpha in c(0.001, 0.02)) {
+    scales <- vapply(row.names(tests), function(term) roy_he_scale(fit, term, alpha), 0,
+                     USE.NAMES = FALSE)
+    expect_identical(tests$lambda > scales, tests$p.value < alpha, label = toString(alpha))
+    # the F bound's scale, which heplots uses, is exact for one root and too small for more
+    numerator <- pmax(3, tests$Df)
+    denominator <- error_df - numerator + tests$Df
+    f_scales <- numerator / denominator * qf(alpha, numerator, denominator, lower.tail = FALSE)
+    one_root <- tests$s == 1
+    expect_equal(scales[one_root], f_scales[one_root], tolerance = 1e-9)
+    expect_true(all(scales[!one_root] > f_scales[!one_root]))
+  }
+  # the scale of one hypothesis is its critical lambda
+  squares <- summary(iris_fit)$SS
+  critical <- roy_test(squares$Species, squares$Residuals, 2, 147)$critical.value[[1]]
+  expect_equal(roy_he_scale(iris_fit, "Species"), critical / (1 - critical), tolerance = 1e-15)
+  expect_error(roy_he_scale(iris_fit, "Petal"), "one term of Species")
+})
