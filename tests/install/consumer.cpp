@@ -3,6 +3,7 @@
 
 #include <gcrcrit/evaluator.h>
 #include <gcrcrit/largest_root.h>
+#include <gcrcrit/sampler.h>
 
 #include <cmath>
 #include <cstdio>
@@ -44,6 +45,19 @@ bool batch_holds() {
   return x[0] == root.upper_quantile(0.05) && x[1] == root.upper_quantile(0.01);
 }
 
+// Seeded draws of the largest root lie in (0, 1) and repeat with their seed.
+bool draws_repeat() {
+  const gcrcrit::LargestRoot root(3, -0.5, 16.0);
+  gcrcrit::LargestRootSampler first(root, 42), second(root, 42);
+  std::vector<double> a(100), b(100);
+  first.draw(a);
+  second.draw(b);
+  for (double x : a) {
+    if (!(x > 0.0 && x < 1.0)) return false;
+  }
+  return a == b;
+}
+
 bool bad_input_is_reported() {
   try {
     gcrcrit::LargestRoot(0, 0.0, 1.0);
@@ -65,7 +79,7 @@ int main() {
     });
   }
   for (auto& thread : threads) thread.join();
-  bool ok = polynomial_holds() && batch_holds() && bad_input_is_reported();
+  bool ok = polynomial_holds() && batch_holds() && draws_repeat() && bad_input_is_reported();
   for (int value : passed) ok = ok && value == 1;
   std::printf("gcrcrit %s: %s\n", gcrcrit::version(), ok ? "ok" : "FAILED");
   gcrcrit::release_thread_caches();

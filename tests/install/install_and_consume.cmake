@@ -53,9 +53,10 @@ endforeach()
 # The headers installed are the public library's alone.
 file(GLOB headers RELATIVE ${prefix}/include ${prefix}/include/gcrcrit/*)
 if(NOT headers STREQUAL
-   "gcrcrit/evaluator.h;gcrcrit/largest_root.h;gcrcrit/memory.h;gcrcrit/roy_test.h")
+   "gcrcrit/evaluator.h;gcrcrit/largest_root.h;gcrcrit/memory.h;gcrcrit/roy_test.h;gcrcrit/sampler.h")
   message(FATAL_ERROR "the installation's headers are '${headers}', not gcrcrit/evaluator.h, "
-                      "gcrcrit/largest_root.h, gcrcrit/memory.h and gcrcrit/roy_test.h")
+                      "gcrcrit/largest_root.h, gcrcrit/memory.h, gcrcrit/roy_test.h and "
+                      "gcrcrit/sampler.h")
 endif()
 
 # Arb's directories hidden: find_package fails, naming the Debian package.
