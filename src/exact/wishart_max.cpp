@@ -21,11 +21,16 @@ constexpr double kGammaWork = 200.0;
 // Arb's at the largest shape, then down by
 //   gamma(s, z) = (gamma(s + 1, z) + z^s e^-z) / s,
 // a sum of positive terms, where the upward recurrence would cancel.
+// The ball at an Arb (signed) index.
+Ball& at(std::vector<Ball>& balls, slong i) {
+  return balls[static_cast<std::size_t>(i)];
+}
+
 void descending_gammas(std::vector<Ball>& values, const Ball& first, const Ball& z,
                        slong count, slong prec) {
   Ball shape, term, reciprocal;
   arb_add_si(shape, first, count - 1, prec);
-  arb_hypgeom_gamma_lower(values[count - 1], shape, z, 0, prec);
+  arb_hypgeom_gamma_lower(at(values, count - 1), shape, z, 0, prec);
   // z^s e^-z at the largest shape, divided by z at each step down.
   arb_log(term, z, prec);
   arb_mul(term, term, shape, prec);
@@ -35,8 +40,8 @@ void descending_gammas(std::vector<Ball>& values, const Ball& first, const Ball&
   for (slong k = count - 2; k >= 0; --k) {
     arb_mul(term, term, reciprocal, prec);
     arb_sub_ui(shape, shape, 1, prec);
-    arb_add(values[k], values[k + 1], term, prec);
-    arb_div(values[k], values[k], shape, prec);
+    arb_add(at(values, k), at(values, k + 1), term, prec);
+    arb_div(at(values, k), at(values, k), shape, prec);
   }
 }
 
@@ -68,7 +73,7 @@ void WishartMaxDistribution::gammas(const Ball& u, slong prec) {
   arb_neg(weight, shape);
   arb_pow(weight, two, weight, prec);
   for (slong s = 0; s < 2 * p_ - 1; ++s) {
-    arb_mul(paired_[s], paired_[s], weight, prec);
+    arb_mul(at(paired_, s), at(paired_, s), weight, prec);
     arb_mul_2exp_si(weight, weight, -1);
   }
 }
@@ -79,19 +84,19 @@ void WishartMaxDistribution::gammas(const Ball& u, slong prec) {
 void WishartMaxDistribution::fill(BallMatrix& matrix, slong prec) {
   Ball b, shape;
   for (slong r = 0; r < p_; ++r) {
-    arb_sqr(b, single_[r], prec);
+    arb_sqr(b, at(single_, r), prec);
     arb_mul_2exp_si(b, b, -1);
     for (slong c = r + 1; c < p_; ++c) {
       // B(a_c, a_r) = a_(c-1) B(a_(c-1), a_r) - 2^-(a_(c-1) + a_r) gamma(., 2u),
       // a_(c-1) = alpha + c in zero-based indices.
       arb_add_si(shape, alpha_, c, prec);
       arb_mul(b, b, shape, prec);
-      arb_sub(b, b, paired_[(c - 1) + r], prec);
+      arb_sub(b, b, at(paired_, (c - 1) + r), prec);
       arb_ptr entry = matrix.entry(r, c);
-      arb_mul(entry, single_[r], single_[c], prec);
+      arb_mul(entry, at(single_, r), at(single_, c), prec);
       arb_submul_si(entry, b, 2, prec);
     }
-    if (p_ % 2 == 1) arb_set(matrix.entry(r, p_), single_[r]);
+    if (p_ % 2 == 1) arb_set(matrix.entry(r, p_), at(single_, r));
   }
 }
 
@@ -106,7 +111,7 @@ void WishartMaxDistribution::fill_border(BallMatrix& matrix, const Ball& u, slon
     arb_add_si(shape, alpha_, i, prec);
     arb_pow(power, u, shape, prec);
     arb_mul(matrix.entry(i, order), power, exponential, prec);
-    arb_set(matrix.entry(i, order + 1), single_[i]);
+    arb_set(matrix.entry(i, order + 1), at(single_, i));
   }
   if (p_ % 2 == 1) {
     arb_zero(matrix.entry(p_, order));
