@@ -144,11 +144,11 @@ void fill_jacobi_matrix(int s, double a, double b, Variates& variates, Tridiagon
     const double half = 0.5 * (s - i);
     const auto odd = variates.beta(half + a, half + b);
     const double xi_odd = previous_complement * odd.value;
-    matrix.diagonal[i - 1] = xi_even_before + xi_odd;
+    matrix.diagonal[static_cast<std::size_t>(i - 1)] = xi_even_before + xi_odd;
     if (i == s) break;
     const auto even = variates.beta(half, half - 0.5 + a + b);
     const double xi_even = odd.complement * even.value;
-    matrix.off_diagonal_squared[i - 1] = xi_odd * xi_even;
+    matrix.off_diagonal_squared[static_cast<std::size_t>(i - 1)] = xi_odd * xi_even;
     xi_even_before = xi_even;
     previous_complement = even.complement;
   }
