@@ -34,6 +34,17 @@ from ._roy import RoyTest, roy_test, roy_tests
 
 __version__ = _library_version()
 
+
+def __getattr__(name):
+    # scipy is needed only by the scipy.stats form, imported when first asked
+    # (and so left out of __all__, which a star import would resolve).
+    if name in ("roy", "roy_gen"):
+        from . import _scipy
+
+        return getattr(_scipy, name)
+    raise AttributeError(f"module 'gcrcrit' has no attribute {name!r}")
+
+
 # The class of every other law of the library, made from its description.
 globals().update({name: law_class for name, law_class in _LAW_CLASSES.items()
                   if name != "largest_root"})

@@ -643,6 +643,29 @@ class largest_root(distribution):
     def __reduce__(self):
         return (type(self), (self._values["s"], self._values["m"], self._values["n"]))
 
+    def to_scipy(self):
+        """The same distribution as a frozen scipy.stats distribution.
+
+        Returns
+        -------
+        scipy.stats.rv_frozen
+            `gcrcrit.roy(s, m, n)`: scipy's frozen form of the `rv_continuous`
+            whose cdf, sf, ppf, isf, pdf and their logarithms are this
+            object's certified values, so that scipy's mean, var, median,
+            interval, moment, expect and stats apply.  scipy is imported
+            only when this method is called.
+
+        Examples
+        --------
+        >>> import gcrcrit
+        >>> frozen = gcrcrit.largest_root(2, 0, 1).to_scipy()
+        >>> frozen.median() == gcrcrit.largest_root(2, 0, 1).ppf(0.5)
+        True
+        """
+        from ._scipy import roy
+
+        return roy(self.s, self.m, self.n)
+
     def plot(self, alpha=0.05, observed=None, ax=None):
         """Draw the density with the critical value and its rejection region.
 
