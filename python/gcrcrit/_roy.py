@@ -16,8 +16,12 @@ class RoyTest:
 
     Attributes
     ----------
-    theta : float
-        The largest eigenvalue of (H + E)^-1 H, in [0, 1).
+    statistic : float
+        The largest root theta, the largest eigenvalue of (H + E)^-1 H, in
+        [0, 1); also `theta`.
+    pvalue : float
+        The exact p-value, P(theta_1 > theta) under the hypothesis; also
+        `p_value`.
     lambda_ : float
         The largest eigenvalue of E^-1 H, theta / (1 - theta): the statistic
         that statsmodels and SAS print as "Roy's greatest root".
@@ -26,8 +30,6 @@ class RoyTest:
     m, n : float
         The shape parameters, (abs(p - df_hypothesis) - 1) / 2 and
         (df_error - p - 1) / 2.
-    p_value : float
-        The exact p-value, P(theta_1 > theta) under the hypothesis.
     alpha : float
         The significance level of `critical_value`.
     critical_value : float
@@ -36,20 +38,30 @@ class RoyTest:
         The distribution of the largest root under the hypothesis.
     """
 
-    theta: float
+    statistic: float
+    pvalue: float
     lambda_: float
     s: int
     m: float
     n: float
-    p_value: float
     alpha: float
     critical_value: float
     distribution: largest_root
 
     @property
+    def theta(self):
+        """The largest root, `statistic`."""
+        return self.statistic
+
+    @property
+    def p_value(self):
+        """The exact p-value, `pvalue`."""
+        return self.pvalue
+
+    @property
     def reject(self):
         """Whether the hypothesis is rejected at level alpha (theta > critical_value)."""
-        return bool(self.theta > self.critical_value)
+        return bool(self.statistic > self.critical_value)
 
 
 def _sscp(matrix, name):
@@ -92,7 +104,8 @@ def roy_test(H, E, df_hypothesis, df_error, alpha=0.05):
     Returns
     -------
     RoyTest
-        theta, lambda_, s, m, n, the exact p-value and the critical value.
+        The statistic theta and its exact p-value (`statistic` and `pvalue`,
+        as scipy's tests name them), lambda_, s, m, n and the critical value.
 
     Raises
     ------
@@ -109,7 +122,7 @@ def roy_test(H, E, df_hypothesis, df_error, alpha=0.05):
     ...                           df_hypothesis=3, df_error=20)
     >>> result.lambda_, result.theta
     (0.75, 0.42857142857142855)
-    >>> round(result.p_value, 6), round(result.critical_value, 6), result.reject
+    >>> round(result.pvalue, 6), round(result.critical_value, 6), result.reject
     (0.042105, 0.416375, True)
     """
     H = _sscp(H, "H")
@@ -128,12 +141,12 @@ def roy_test(H, E, df_hypothesis, df_error, alpha=0.05):
         raise ValueError(f"{_DEGREES_OF_FREEDOM.get(name, name)} {rest}") from None
     distribution = largest_root(test["s"], test["m"], test["n"])
     return RoyTest(
-        theta=test["theta"],
+        statistic=test["theta"],
+        pvalue=_certified(test["p_value"]),
         lambda_=test["lambda"],
         s=test["s"],
         m=test["m"],
         n=test["n"],
-        p_value=_certified(test["p_value"]),
         alpha=alpha,
         critical_value=_certified(test["critical"]),
         distribution=distribution,
@@ -168,10 +181,10 @@ def roy_tests(mv_test_result, alpha=0.05):
     -------
     pandas.DataFrame
         One row per term, indexed by the term's name, with the columns
-        ``lambda`` and ``F bound p`` (statsmodels' "Roy's greatest root" and
-        its p-value from an F bound, which understates the p-value), ``theta``,
-        ``s``, ``m``, ``n``, ``exact p`` (the exact p-value) and
-        ``critical theta`` (the exact critical value at level alpha).
+        ``lambda`` and ``f_bound_pvalue`` (statsmodels' "Roy's greatest root"
+        and its p-value from an F bound, which understates the p-value),
+        ``theta``, ``s``, ``m``, ``n``, ``pvalue`` (the exact p-value) and
+        ``critical_theta`` (the exact critical value at level alpha).
 
     Examples
     --------
@@ -192,13 +205,13 @@ def roy_tests(mv_test_result, alpha=0.05):
         roy = term["stat"].loc["Roy's greatest root"]
         rows[name] = {
             "lambda": float(roy["Value"]),
-            "F bound p": float(roy["Pr > F"]),
+            "f_bound_pvalue": float(roy["Pr > F"]),
             "theta": result.theta,
             "s": result.s,
             "m": result.m,
             "n": result.n,
-            "exact p": result.p_value,
-            "critical theta": result.critical_value,
+            "pvalue": result.pvalue,
+            "critical_theta": result.critical_value,
         }
     table = pd.DataFrame.from_dict(rows, orient="index")
     table.attrs["alpha"] = alpha

@@ -55,13 +55,13 @@ def test_iris_species_matches_statsmodels_and_mpmath(iris):
     theta, p_value = iris_reference_p()
     assert species["theta"] == pytest.approx(theta, rel=1e-14)
     # The tail falls by a factor e per 1e-4 in theta here: 1e-14 in theta moves it 1e-9.
-    assert species["exact p"] == pytest.approx(p_value, rel=1e-9)
-    assert species["exact p"] > species["F bound p"]
+    assert species["pvalue"] == pytest.approx(p_value, rel=1e-9)
+    assert species["pvalue"] > species["f_bound_pvalue"]
 
     H, E = sums_of_squares(iris, IRIS_RESPONSES.split(" + "), "species")
     direct = gcrcrit.roy_test(H, E, df_hypothesis=2, df_error=147)
     assert direct.theta == pytest.approx(species["theta"], rel=1e-12)
-    assert direct.critical_value == species["critical theta"] and direct.reject
+    assert direct.critical_value == species["critical_theta"] and direct.reject
 
 
 def test_with_one_root_the_exact_p_is_statsmodels_f_p(iris):
@@ -75,7 +75,7 @@ def test_with_one_root_the_exact_p_is_statsmodels_f_p(iris):
     assert (custom["s"], custom["m"], custom["n"]) == (1, 0.0, 72.0)  # p = 2, q = 1, e = 147
     intercept = gcrcrit.roy_tests(fit.mv_test()).loc["Intercept"]
     for row in (custom, intercept):
-        assert row["exact p"] == pytest.approx(row["F bound p"], rel=1e-12)
+        assert row["pvalue"] == pytest.approx(row["f_bound_pvalue"], rel=1e-12)
 
 
 @pytest.mark.parametrize("groups, size, responses, shift, seed", [
@@ -91,15 +91,15 @@ def test_simulated_one_way_manova(groups, size, responses, shift, seed):
     q, e = groups - 1, groups * size - groups
     expected = gcrcrit.largest_root.from_design(responses, q, e)
     assert (row["s"], row["m"], row["n"]) == (expected.s, expected.m, expected.n)
-    assert row["critical theta"] == expected.isf(0.01)
+    assert row["critical_theta"] == expected.isf(0.01)
 
     H, E = sums_of_squares(data, names, "group")
     direct = gcrcrit.roy_test(H, E, q, e, alpha=0.01)
     assert direct.theta == pytest.approx(row["theta"], rel=1e-12)
-    assert direct.p_value == pytest.approx(row["exact p"], rel=1e-9)
+    assert direct.p_value == pytest.approx(row["pvalue"], rel=1e-9)
     assert direct.p_value == expected.sf(direct.theta)
     # statsmodels' F statistic is an upper bound: its p-value understates.
-    assert row["exact p"] > row["F bound p"]
+    assert row["pvalue"] > row["f_bound_pvalue"]
 
 
 def test_a_two_way_manova_gets_each_terms_degrees_of_freedom():
@@ -119,11 +119,13 @@ def test_roy_test_reports_the_statistic_and_its_distribution():
     E = np.diag([4.0, 8.0])
     result = gcrcrit.roy_test(H, E, df_hypothesis=3, df_error=20)
     # E^-1 H = diag(0.75, 0.125): lambda = 0.75, theta = 3/7.
-    assert result.lambda_ == 0.75 and result.theta == pytest.approx(3 / 7, rel=1e-15)
+    assert result.lambda_ == 0.75 and result.statistic == pytest.approx(3 / 7, rel=1e-15)
     assert (result.s, result.m, result.n) == (2, 0.0, 8.5)
-    assert result.p_value == result.distribution.sf(result.theta)
+    assert result.pvalue == result.distribution.sf(result.statistic)
     assert result.critical_value == result.distribution.isf(0.05)
-    assert result.reject == (result.theta > result.critical_value)
+    assert result.reject == (result.statistic > result.critical_value)
+    # The names of earlier versions, theta and p_value, are the same values.
+    assert (result.theta, result.p_value) == (result.statistic, result.pvalue)
 
 
 @pytest.mark.parametrize("H, E, q, e, alpha, parameter", [
