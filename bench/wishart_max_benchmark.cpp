@@ -1,7 +1,8 @@
-// The largest eigenvalue of a real Wishart matrix: one certified value of
-// the distribution function at p = 10, and the 5 % critical value (the
-// upper quantile of 0.05, to a full double) at p = 10, 50 and 150, each
-// with n = 2p through the evaluator on the calling thread.
+// The largest eigenvalue of a Wishart matrix: one certified value of the
+// distribution function at p = 10, and the 5 % critical value (the upper
+// quantile of 0.05, to a full double) at p = 10, 50 and 150, each with
+// n = 2p, for the real matrix (beta 1) and the complex one (beta 2), through
+// the evaluator on the calling thread.
 //
 //   cmake --preset bench && cmake --build --preset bench
 //   build-bench/bench/wishart_max_benchmark
@@ -12,11 +13,13 @@
 
 namespace {
 
-gcrcrit::Certified wishart_max(double p, double n, const gcrcrit::Question& question,
+gcrcrit::Certified wishart_max(double p, double n, double beta, const gcrcrit::Question& question,
                                double argument) {
-  const double p_column[] = {p}, n_column[] = {n}, sigma2[] = {1.0}, x[] = {argument};
+  const double p_column[] = {p}, n_column[] = {n}, sigma2[] = {1.0}, field[] = {beta},
+               x[] = {argument};
   gcrcrit::Certified value{};
-  gcrcrit::evaluate(gcrcrit::wishart_max_law(), question, {"", {p_column, n_column, sigma2}, x},
+  gcrcrit::evaluate(gcrcrit::wishart_max_law(), question,
+                    {"", {p_column, n_column, sigma2, field}, x},
                     {.threads = 1}, [&value](std::size_t, const gcrcrit::PointResult& point) {
                       value = point.value;
                       return true;
@@ -29,16 +32,21 @@ void Cdf(benchmark::State& state) {
   const gcrcrit::Question cdf{gcrcrit::Function::kProbability, true, false};
   // The median of the largest eigenvalue lies near (sqrt(n) + sqrt(p))^2.
   const double x = 5.8 * p;
-  for (auto _ : state) benchmark::DoNotOptimize(wishart_max(p, 2 * p, cdf, x));
+  const double beta = static_cast<double>(state.range(1));
+  for (auto _ : state) benchmark::DoNotOptimize(wishart_max(p, 2 * p, beta, cdf, x));
 }
-BENCHMARK(Cdf)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(Cdf)->Args({10, 1})->Args({10, 2})->Unit(benchmark::kMillisecond);
 
 void CriticalValue(benchmark::State& state) {
   const double p = static_cast<double>(state.range(0));
   const gcrcrit::Question upper{gcrcrit::Function::kQuantile, false, false};
-  for (auto _ : state) benchmark::DoNotOptimize(wishart_max(p, 2 * p, upper, 0.05));
+  const double beta = static_cast<double>(state.range(1));
+  for (auto _ : state) benchmark::DoNotOptimize(wishart_max(p, 2 * p, beta, upper, 0.05));
 }
-BENCHMARK(CriticalValue)->Arg(10)->Arg(50)->Arg(150)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(CriticalValue)
+    ->ArgsProduct({{10, 50, 150}, {1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

@@ -261,15 +261,15 @@ const Law& largest_root_law();
 //   does not prove is declined with Status::kBudgetSpent, never guessed.
 const Law& beta_law();
 
-// The largest eigenvalue l_1 of a real Wishart matrix, "wishart_max" in
-// laws().
+// The largest eigenvalue l_1 of a real or complex Wishart matrix,
+// "wishart_max" in laws().
 //
 // SYNOPSIS
-//   const double p[] = {10}, n[] = {50}, sigma2[] = {1}, level[] = {0.05};
+//   const double p[] = {10}, n[] = {50}, sigma2[] = {1}, beta[] = {1}, level[] = {0.05};
 //   gcrcrit::Question upper{gcrcrit::Function::kQuantile, false, false};
 //   double x[1];
-//   gcrcrit::evaluate_into(gcrcrit::wishart_max_law(), upper, {"", {p, n, sigma2}, level}, {},
-//                          {.values = x});
+//   gcrcrit::evaluate_into(gcrcrit::wishart_max_law(), upper, {"", {p, n, sigma2, beta}, level},
+//                          {}, {.values = x});
 //
 // DESCRIPTION
 //   W ~ Wishart_p(n, sigma^2 I): W = X^T X for an n x p matrix X of
@@ -278,10 +278,13 @@ const Law& beta_law();
 //   with arrays of sensors and tests that a covariance is sigma^2 I.  The
 //   parameters: p >= 1 a whole number, real n > p - 1, or a whole n < p for
 //   fewer observations than variables (the nonzero eigenvalues are those of
-//   a Wishart_n(p)), and sigma2 > 0 (default 1).  The support is
+//   a Wishart_n(p)), sigma2 > 0 (default 1), and beta, the field: 1 (the
+//   default) for a real X, 2 for a complex X whose entries have independent
+//   real and imaginary parts N(0, sigma^2 / 2), W = X^H X.  The support is
 //   (0, infinity).  P(l_1 <= x) is de Bruijn's Pfaffian of incomplete gamma
-//   integrals (Chiani 2014), in Arb ball arithmetic at a working precision
-//   doubled until the value is proven; the upper tail is the complement in
+//   integrals (Chiani 2014) for the real matrix, Andreief's determinant of
+//   them for the complex one, in Arb ball arithmetic at a working precision
+//   raised until the value is proven; the upper tail is the complement in
 //   the same ball, carried to as many bits as a small tail needs.
 //
 // ACCURACY
@@ -293,8 +296,8 @@ const Law& beta_law();
 //
 // ERRORS
 //   p not a whole number of at least 1, n or sigma2 not above 0, n at or
-//   below p - 1 and not a whole number, or NaN: the point is invalid, its
-//   message names the parameter and its value.  min(p, n) above 1000 or
+//   below p - 1 and not a whole number, beta other than 1 or 2, or NaN: the
+//   point is invalid, its message names the parameter and its value.  min(p, n) above 1000 or
 //   max(p, n) above 1e15 are declined (Status::kBeyondDomain); a value that
 //   its counted work budget or the precision cap does not prove is declined
 //   with Status::kBudgetSpent, never guessed.

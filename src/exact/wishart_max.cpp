@@ -167,4 +167,76 @@ void WishartMaxDistribution::evaluate(Ball& probability, Ball* density, const Ba
                std::pow(limbs(prec), 1.6);
 }
 
+ComplexWishartMaxDistribution::ComplexWishartMaxDistribution(slong p, double n)
+    : p_(p), n_(n), gammas_(static_cast<std::size_t>(2 * p - 1)) {
+  // alpha = n - p exactly.
+  arb_set_d(alpha_, n);
+  arb_sub_si(alpha_, alpha_, p, kPointPrecision);
+}
+
+// C = 1 / prod_k Gamma(k) Gamma(n - p + k).
+void ComplexWishartMaxDistribution::constant(Ball& result, slong prec) const {
+  const double magnitude = 2.0 * static_cast<double>(p_) * (n_ + static_cast<double>(p_)) *
+                           std::log(n_ + static_cast<double>(p_) + 2.0);
+  const slong working = prec + exponent_guard_bits(magnitude);
+  Ball term, shape;
+  arb_zero(result);
+  for (slong k = 1; k <= p_; ++k) {
+    arb_set_si(shape, k);
+    arb_lgamma(term, shape, working);
+    arb_sub(result, result, term, working);
+    arb_add_si(shape, alpha_, k, working);
+    arb_lgamma(term, shape, working);
+    arb_sub(result, result, term, working);
+  }
+  arb_exp(result, result, prec);
+}
+
+void ComplexWishartMaxDistribution::evaluate(Ball& probability, Ball* density, const Ball& u,
+                                             slong prec) {
+  Ball shape;
+  arb_add_si(shape, alpha_, 1, prec);
+  descending_gammas(gammas_, shape, u, 2 * p_ - 1, prec);
+  const slong full = density == nullptr ? p_ : p_ + 1;
+  BallMatrix matrix(full, full);
+  for (slong i = 0; i < p_; ++i) {
+    for (slong j = 0; j < p_; ++j) arb_set(matrix.entry(i, j), gammas_[i + j]);
+  }
+  Ball scale;
+  constant(scale, prec);
+  if (density != nullptr) {
+    // The border w_i = u^i (zero-based), and -u^alpha e^-u in front.
+    Ball power;
+    arb_one(power);
+    for (slong i = 0; i < p_; ++i) {
+      arb_set(matrix.entry(i, p_), power);
+      arb_set(matrix.entry(p_, i), power);
+      arb_mul(power, power, u, prec);
+    }
+    arb_zero(matrix.entry(p_, p_));
+    arb_mat_det(*density, matrix, prec);
+    Ball weight;
+    arb_log(weight, u, prec);
+    arb_mul(weight, weight, alpha_, prec);
+    arb_sub(weight, weight, u, prec);
+    arb_exp(weight, weight, prec);
+    arb_neg(weight, weight);
+    arb_mul(*density, *density, weight, prec);
+    arb_mul(*density, *density, scale, prec);
+    // The Hankel block alone, again: the bordered matrix was eliminated.
+    BallMatrix hankel(p_, p_);
+    for (slong i = 0; i < p_; ++i) {
+      for (slong j = 0; j < p_; ++j) arb_set(hankel.entry(i, j), gammas_[i + j]);
+    }
+    arb_mat_det(probability, hankel, prec);
+  } else {
+    arb_mat_det(probability, matrix, prec);
+  }
+  arb_mul(probability, probability, scale, prec);
+  const double cube = static_cast<double>(full) * static_cast<double>(full) *
+                      static_cast<double>(full);
+  last_work_ = (cube / 3.0 + kGammaWork + 8.0 * static_cast<double>(p_)) *
+               std::pow(limbs(prec), 1.6);
+}
+
 }  // namespace gcrcrit::exact

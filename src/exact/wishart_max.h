@@ -70,4 +70,36 @@ class WishartMaxDistribution {
   std::optional<slong> last_lost_bits_;
 };
 
+// The complex case: W ~ CWishart_p(n, I), W = X^H X for an n x p matrix of
+// independent standard complex normal entries (E|x|^2 = 1), n > p - 1 real.
+// In the scale u = l the eigenvalues have the joint density
+//   C prod_i u_i^alpha e^(-u_i) prod_(i<j) (u_i - u_j)^2,  alpha = n - p,
+//   C = 1 / prod_(k=1..p) Gamma(k) Gamma(n - p + k),
+// and Andreief's identity gives P(u_1 <= U) = C det[gamma(alpha + i + j - 1, U)]
+// (i, j = 1..p).  Its derivative is the rank-one change of the Hankel matrix,
+// dA = U^alpha e^-U w w^T with w_i = U^(i-1):
+//   d det A / dU = -U^alpha e^-U det [[A, w], [w^T, 0]].
+// Ball arithmetic as above; the Hankel matrix is ill-conditioned, so callers
+// raise the precision until the ball is narrow enough.
+class ComplexWishartMaxDistribution {
+ public:
+  ComplexWishartMaxDistribution(slong p, double n);
+
+  void evaluate(Ball& probability, Ball* density, const Ball& u, slong prec);
+
+  // As WishartMaxDistribution's: the determinant's order cubed times the
+  // precision in limbs to the power 1.6, plus the incomplete gammas.
+  double last_work() const { return last_work_; }
+
+ private:
+  void constant(Ball& result, slong prec) const;
+
+  slong p_;
+  double n_;
+  Ball alpha_;
+  // gamma(alpha + k, u) for k = 1..2p-1.
+  std::vector<Ball> gammas_;
+  double last_work_ = 0.0;
+};
+
 }  // namespace gcrcrit::exact

@@ -25,6 +25,10 @@ constexpr Domain kCount{.integer = true, .lower = 1.0, .lower_closed = true};
 constexpr Domain kShape{.lower = -1.0};
 // The shapes of the beta law: finite real numbers above 0.
 constexpr Domain kPositive{.lower = 0.0};
+// The field of a Wishart matrix, Dyson's beta: 1 for the real numbers, 2 for
+// the complex ones.
+constexpr Domain kField{.integer = true, .lower = 1.0, .lower_closed = true, .upper = 2.0,
+                        .upper_closed = true};
 // The order of a Wishart matrix: a whole number of at least 1.
 constexpr Domain kOrder{.integer = true, .lower = 1.0, .lower_closed = true};
 
@@ -167,11 +171,12 @@ bool wishart_max_quick(std::span<const double> parameters) {
 Law make_wishart_max() {
   Law law;
   law.name = "wishart_max";
-  law.meaning = "the largest eigenvalue of a real Wishart_p(n, sigma2 I) matrix";
+  law.meaning = "the largest eigenvalue of a real or complex Wishart_p(n, sigma2 I) matrix";
   law.parameters = {
       {"p", "the number of variables, the order of the matrix", kOrder, std::nullopt},
       {"n", "the degrees of freedom, above p - 1 or whole", kPositive, std::nullopt},
       {"sigma2", "the variance sigma^2 of each variable", kPositive, 1.0},
+      {"beta", "1 for a real matrix, 2 for a complex one", kField, 1.0},
   };
   law.support_lower = 0.0;
   law.support_upper = std::numeric_limits<double>::infinity();

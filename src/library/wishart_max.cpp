@@ -1,9 +1,10 @@
-// The largest eigenvalue l_1 of W ~ Wishart_p(n, sigma^2 I).
+// The largest eigenvalue l_1 of W ~ Wishart_p(n, sigma^2 I), real or complex.
 //
 // Method.  P(l_1 <= x) is de Bruijn's Pfaffian of incomplete gamma integrals
-// at u = x / (2 sigma^2) (exact/wishart_max.h), the upper tail its
-// complement in the same ball, the density the Pfaffian's derivative
-// divided by 2 sigma^2.  For integer n < p the nonzero eigenvalues are those
+// at u = x / (2 sigma^2) for the real matrix, Andreief's determinant of them
+// at u = x / sigma^2 for the complex one (exact/wishart_max.h), the upper
+// tail its complement in the same ball, the density the derivative divided
+// by 2 sigma^2 (sigma^2).  For integer n < p the nonzero eigenvalues are those
 // of a Wishart_n(p), so the parameters are turned round.  The logarithm of a
 // tail above 1/2 is log1p of minus the other tail.  Each value is evaluated
 // at a working precision doubled until its ball has kCorrectBits correct
@@ -13,7 +14,8 @@
 // Bounds.  Since l_1 >= max_i W_ii and l_1 <= tr W, with W_ii / sigma^2
 // independent chi-square(n) and tr W / sigma^2 chi-square(np),
 //   1 - Q(np, x / sigma^2) <= P(l_1 <= x) <= F(n, x / sigma^2)^p
-// (F, Q the chi-square distribution and its complement).  A comparison with a
+// (F, Q the chi-square distribution and its complement); for the complex
+// matrix the same with the gamma laws of shapes n and np at x / sigma^2.  A comparison with a
 // level first asks these, which settle the points far from the bulk
 // without a Pfaffian (whose recurrence cancels deep in the lower tail).
 //
@@ -83,12 +85,18 @@ bool singular(double p, double n) {
 class WishartMax {
  public:
   // n above p - 1, or a whole number below p (turned round here).
-  WishartMax(double p, double n, double sigma2)
+  // beta 1 for the real Wishart matrix, 2 for the complex one.
+  WishartMax(double p, double n, double sigma2, double beta)
       : order_(singular(p, n) ? n : p), degrees_(singular(p, n) ? p : n),
-        distribution_(static_cast<slong>(order_), degrees_),
+        halving_(beta == 1.0 ? -1 : 0),
         start_precision_(kFirstPrecision + 2 * exact::kLimbBits +
                          exact::kLimbBits * static_cast<slong>(order_ / 6.0)) {
     arb_set_d(sigma2_, sigma2);
+    if (halving_ < 0) {
+      real_.emplace(static_cast<slong>(order_), degrees_);
+    } else {
+      complex_.emplace(static_cast<slong>(order_), degrees_);
+    }
   }
 
   // The density or a tail (or its logarithm) at the point x > 0; false when
@@ -96,13 +104,13 @@ class WishartMax {
   bool evaluate(exact::Ball& result, const Question& question, const exact::Ball& x, slong prec) {
     exact::Ball u, probability, density;
     arb_div(u, x, sigma2_, exact::kPointPrecision);
-    arb_mul_2exp_si(u, u, -1);
+    arb_mul_2exp_si(u, u, halving_);
     if (!charge(prec)) return false;
     const bool wants_density = question.function == Function::kDensity;
-    distribution_.evaluate(probability, wants_density ? &density : nullptr, u, prec);
+    distribution(probability, wants_density ? &density : nullptr, u, prec);
     if (wants_density) {
       arb_div(result, density, sigma2_, prec);
-      arb_mul_2exp_si(result, result, -1);
+      arb_mul_2exp_si(result, result, halving_);
       if (question.log) arb_log(result, result, prec);
       return true;
     }
@@ -157,10 +165,10 @@ class WishartMax {
     exact::Ball point, u, probability, density, value;
     arb_set_d(point, x);
     arb_div(u, point, sigma2_, exact::kPointPrecision);
-    arb_mul_2exp_si(u, u, -1);
+    arb_mul_2exp_si(u, u, halving_);
     for (slong prec = start_precision_; prec <= kPrecisionCap;) {
       if (!charge(prec)) return std::nullopt;
-      distribution_.evaluate(probability, &density, u, prec);
+      distribution(probability, &density, u, prec);
       tail(value, probability, lower, prec);
       if (arb_is_finite(value) && arb_rel_accuracy_bits(value) >= kGuessBits &&
           arb_is_positive(value) && arb_rel_accuracy_bits(density) >= kGuessBits) {
@@ -177,7 +185,7 @@ class WishartMax {
     arb_sub(g, g, target, kGuessPrecision);
     arb_div(slope, density, value, kGuessPrecision);
     arb_div(slope, slope, sigma2_, kGuessPrecision);
-    arb_mul_2exp_si(slope, slope, -1);
+    arb_mul_2exp_si(slope, slope, halving_);
     if (!lower) arb_neg(slope, slope);
     exact::Ball step;
     arb_div(step, g, slope, kGuessPrecision);
@@ -193,6 +201,15 @@ class WishartMax {
   }
 
  private:
+  void distribution(exact::Ball& probability, exact::Ball* density, const exact::Ball& u,
+                    slong prec) {
+    if (real_) {
+      real_->evaluate(probability, density, u, prec);
+    } else {
+      complex_->evaluate(probability, density, u, prec);
+    }
+  }
+
   static bool accurate(const exact::Ball& result, const Question& question) {
     if (!arb_is_finite(result)) return false;
     if (arb_rel_accuracy_bits(result) >= kCorrectBits) return true;
@@ -209,7 +226,7 @@ class WishartMax {
   slong next_precision(const exact::Ball& result, slong prec) const {
     slong next = 2 * prec;
     const slong correct = arb_rel_accuracy_bits(result);
-    const auto lost = distribution_.last_lost_bits();
+    const auto lost = real_ ? real_->last_lost_bits() : std::nullopt;
     if (arb_is_finite(result) && correct > 0) {
       next = prec + (kCorrectBits - correct) + 2 * exact::kLimbBits;
     } else if (lost) {
@@ -246,10 +263,10 @@ class WishartMax {
     constexpr slong prec = 128;
     exact::Ball y, shape, diagonal, trace;
     arb_div(y, x, sigma2_, prec);
-    arb_mul_2exp_si(y, y, -1);
+    arb_mul_2exp_si(y, y, halving_);
     // F(n, y)^p and Q(np, y) at y = x / (2 sigma^2) in the gamma scale.
     arb_set_d(shape, degrees_);
-    arb_mul_2exp_si(shape, shape, -1);
+    arb_mul_2exp_si(shape, shape, halving_);
     arb_hypgeom_gamma_lower(diagonal, shape, y, 1, prec);
     arb_pow_ui(diagonal, diagonal, static_cast<ulong>(order_), prec);
     arb_mul_si(shape, shape, static_cast<slong>(order_), prec);
@@ -284,7 +301,12 @@ class WishartMax {
 
   double order_;
   double degrees_;
-  exact::WishartMaxDistribution distribution_;
+  // The scale u = x / sigma^2 times 2^halving_: 1/2 for the real matrix,
+  // whose diagonal entries are sigma^2 chi-square(n) = 2 sigma^2 Gamma(n/2),
+  // 1 for the complex one (sigma^2 Gamma(n)); the shapes n/2 and n likewise.
+  slong halving_;
+  std::optional<exact::WishartMaxDistribution> real_;
+  std::optional<exact::ComplexWishartMaxDistribution> complex_;
   exact::Ball sigma2_;
   // The precision of the first evaluation, then that which decided the last
   // comparison: the Pfaffian loses some 8 to 12 bits a row.
@@ -413,7 +435,7 @@ Certified wishart_max_engine(const EngineRequest& request) {
   if (std::min(p, n) > kLargestWishartOrder || std::max(p, n) > kLargestWishartDegrees) {
     return declined(Status::kBeyondDomain);
   }
-  WishartMax law(p, n, request.parameters[2]);
+  WishartMax law(p, n, request.parameters[2], request.parameters[3]);
   if (request.question.function == Function::kQuantile) return quantile(law, request);
   return law.certify(request.question, request.argument);
 }

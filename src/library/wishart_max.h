@@ -1,5 +1,5 @@
 #pragma once
-// The engine of the law of the largest eigenvalue of a real Wishart matrix,
+// The engine of the law of the largest eigenvalue of a Wishart matrix,
 // "wishart_max" in laws(): certified density, probabilities of either tail
 // and their logarithms, and quantiles.
 
@@ -16,8 +16,9 @@ namespace gcrcrit::library {
 inline constexpr double kLargestWishartOrder = 1000.0;
 inline constexpr double kLargestWishartDegrees = 1.0e15;
 
-// Parameters {p, n, sigma2}: p a whole number of at least 1, n and sigma2
-// finite and positive, and n above p - 1 or a whole number; the argument
+// Parameters {p, n, sigma2, beta}: p a whole number of at least 1, n and
+// sigma2 finite and positive, n above p - 1 or a whole number, beta 1 (real)
+// or 2 (complex); the argument
 // strictly inside (0, infinity) or a level strictly inside its range.
 Certified wishart_max_engine(const EngineRequest& request);
 

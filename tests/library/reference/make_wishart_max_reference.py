@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Reference values of the largest eigenvalue l_1 of W ~ Wishart_p(n, sigma2 I).
+"""Reference values of the largest eigenvalue l_1 of W ~ Wishart_p(n, sigma2 I),
+real (beta = 1) or complex (beta = 2).
 
 Independent of the library's recurrences and constants:
   p = 1: the chi-square law of n degrees of freedom, mpmath's gammainc;
@@ -15,7 +16,12 @@ Independent of the library's recurrences and constants:
          precision of as many digits more as the tail is small.
 In the scale u = l / (2 sigma2) the joint density is proportional to
 prod u_i^alpha e^-u_i prod |u_i - u_j|, alpha = (n - p - 1) / 2.
-Writes CSV rows p,n,sigma2,x,cdf,sf,pdf to standard output.
+The complex matrix, in the scale u = l / sigma2 with alpha = n - p and the
+Vandermonde squared:
+  p = 1: the gamma law of shape n, mpmath's gammainc;
+  p = 2: the joint density integrated as for the real matrix, the inner
+         integral in closed form.
+Writes CSV rows p,n,sigma2,beta,x,cdf,sf,pdf to standard output.
 """
 import sys
 from mpmath import mp, mpf, gammainc, quad, inf, matrix, det, sqrt, exp, log, nstr
@@ -44,6 +50,25 @@ def two_closed_row(s2, x):
     sf = mpf(4) / 3 * (U**2 * exp(-U) + exp(-2 * U) * (U**2 / 2 + 3 * U / 2 + mpf(3) / 4))
     pdf = mpf(4) / 3 * (U * exp(-U) * (U - 2) + U * (U + 2) * exp(-2 * U)) / (2 * s2)
     return 1 - sf, sf, pdf
+
+def complex_one_row(n, s2, x):
+    y = mpf(x) / s2
+    k = mpf(n)
+    cdf = gammainc(k, 0, y, regularized=True)
+    sf = gammainc(k, y, inf, regularized=True)
+    pdf = exp((k - 1) * log(y) - y - mp.loggamma(k)) / s2
+    return cdf, sf, pdf
+
+def complex_two_row(n, s2, x):
+    a = mpf(n) - 2
+    g = lambda s, u: gammainc(s, 0, u)
+    inner = lambda u: u**a * exp(-u) * (u**2 * g(a + 1, u) - 2 * u * g(a + 2, u) + g(a + 3, u))
+    X = mpf(x) / s2
+    total = quad(inner, [0, 1, 10, 100, inf])
+    cdf = quad(inner, [0, X]) / total
+    sf = quad(inner, [X, 2 * X, 4 * X, inf]) / total
+    pdf = inner(X) / total / s2
+    return cdf, sf, pdf
 
 def de_bruijn(p, a, X):
     """Pf of the de Bruijn matrix on (0, X) from entries by quadrature."""
@@ -80,15 +105,22 @@ ROWS = [
     (4, 6, 1, 300, 150),
     (15, 25, 1, 60, 60), (15, 25, 1, 78, 60), (15, 25, 1, 110, 60),
 ]
+# The complex matrix: (p, n, sigma2, x, digits).
+COMPLEX_ROWS = [
+    (1, 5, 1, 3, 30), (1, 2.5, 2, 0.01, 30), (1, 5, 1, 700, 30),
+    (2, 5, 1, 4, 30), (2, 3, 0.5, 6, 30), (2, 1.5, 1, 2, 30), (2, 5, 1, 40, 30),
+]
 
 def main():
     print("# Reference values of the largest eigenvalue of Wishart_p(n, sigma2 I)")
     print("# made by: /usr/bin/python3 tests/library/reference/make_wishart_max_reference.py"
           " > tests/library/reference/wishart_max_reference.csv")
-    print("p,n,sigma2,x,cdf,sf,pdf")
-    for p, n, s2, x, digits in ROWS:
+    print("p,n,sigma2,beta,x,cdf,sf,pdf")
+    for beta, p, n, s2, x, digits in [(1,) + row for row in ROWS] + [(2,) + row for row in COMPLEX_ROWS]:
         mp.dps = digits
-        if p == 1:
+        if beta == 2:
+            values = (complex_one_row if p == 1 else complex_two_row)(n, mpf(s2), x)
+        elif p == 1:
             values = chi_square_row(n, mpf(s2), x)
         elif p == 2 and n == 5:
             values = two_closed_row(mpf(s2), x)
@@ -97,7 +129,7 @@ def main():
         else:
             values = general_row(p, n, mpf(s2), x)
         shown = ["" if v is None else nstr(v, 20, min_fixed=1, max_fixed=0) for v in values]
-        print(",".join([str(p), repr(float(n)), repr(float(s2)), repr(float(x))] + shown))
+        print(",".join([str(p), repr(float(n)), repr(float(s2)), str(beta), repr(float(x))] + shown))
         sys.stdout.flush()
 
 main()
