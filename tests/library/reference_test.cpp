@@ -1,14 +1,16 @@
-// cdf, sf and pdf against independent values (mpmath at 50 digits, in
-// reference/largest_root_reference.txt with the script that made it), and the
-// quantiles back to the points of those values.
+// Densities, probabilities, their logarithms and quantiles against independent
+// values (mpmath, in tests/reference/largest_root.csv with the script that made
+// it), and the quantiles back to the points of those values.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "gcrcrit/largest_root.h"
@@ -16,44 +18,47 @@
 namespace gcrcrit {
 namespace {
 
-// A reference value as a double and its natural logarithm, which stays exact
-// below the double range.
-struct Value {
-  double value;
-  double log;
+// One row of the table: a question in the d/p/q vocabulary at one point.
+struct Row {
+  char question;    // 'd', 'p' or 'q'
+  bool lower_tail;  // p and q only
+  bool log;
+  int s;
+  double m, n, argument;
+  double value;  // the reference rounded to a double (0 below the double range)
+  std::string method;
 };
 
-Value parse_value(const std::string& text) {
-  const auto e = text.find_first_of("eE");
-  const double mantissa = std::strtod(text.substr(0, e).c_str(), nullptr);
-  const long exponent = e == std::string::npos ? 0 : std::stol(text.substr(e + 1));
-  const double log = mantissa > 0.0
-                         ? std::log(mantissa) + static_cast<double>(exponent) * std::log(10.0)
-                         : -HUGE_VAL;
-  // strtod rounds correctly (to 0 or a subnormal below the double range).
-  return {std::strtod(text.c_str(), nullptr), log};
+std::vector<std::string> fields_of(const std::string& line) {
+  std::vector<std::string> fields;
+  std::istringstream text(line);
+  std::string field;
+  while (std::getline(text, field, ',')) fields.push_back(field);
+  if (!line.empty() && line.back() == ',') fields.emplace_back();
+  return fields;
 }
 
-struct Row {
-  int s;
-  double m, n, x;
-  Value cdf, sf, pdf;
-};
+double number(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+
+// Columns law,question,lower_tail,log,s,m,n,argument,value,method.
+Row parse_row(const std::vector<std::string>& f) {
+  return Row{f.at(1).at(0), f.at(2) == "TRUE", f.at(3) == "TRUE", std::stoi(f.at(4)),
+             number(f.at(5)), number(f.at(6)), number(f.at(7)), number(f.at(8)), f.at(9)};
+}
 
 std::vector<Row> read_reference() {
   std::ifstream file(GCRCRIT_REFERENCE_FILE);
   std::vector<Row> rows;
   std::string line;
+  bool header = true;
   while (std::getline(file, line)) {
     if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    Row row{};
-    std::string cdf, sf, pdf;
-    fields >> row.s >> row.m >> row.n >> row.x >> cdf >> sf >> pdf;
-    row.cdf = parse_value(cdf);
-    row.sf = parse_value(sf);
-    row.pdf = parse_value(pdf);
-    rows.push_back(row);
+    if (header) {
+      header = false;
+      continue;
+    }
+    const auto fields = fields_of(line);
+    if (fields.at(0) == "largest_root") rows.push_back(parse_row(fields));
   }
   return rows;
 }
@@ -63,74 +68,108 @@ const std::vector<Row>& reference() {
   return rows;
 }
 
+Quantity quantity_of(const Row& row) {
+  switch (row.question) {
+    case 'd':
+      return row.log ? Quantity::kLogPdf : Quantity::kPdf;
+    case 'p':
+      if (row.log) return row.lower_tail ? Quantity::kLogCdf : Quantity::kLogSf;
+      return row.lower_tail ? Quantity::kCdf : Quantity::kSf;
+    default:
+      if (row.log) return row.lower_tail ? Quantity::kQuantileOfLog : Quantity::kUpperQuantileOfLog;
+      return row.lower_tail ? Quantity::kQuantile : Quantity::kUpperQuantile;
+  }
+}
+
 std::string label(const Row& row) {
   std::ostringstream text;
   text.precision(17);
-  text << "s " << row.s << " m " << row.m << " n " << row.n << " x " << row.x;
+  text << row.question << (row.log ? " log" : "");
+  if (row.question != 'd') text << (row.lower_tail ? " lower" : " upper");
+  text << " s " << row.s << " m " << row.m << " n " << row.n << " at " << row.argument << " ("
+       << row.method << ")";
   return text.str();
 }
 
 constexpr double kRelative = 1e-15;
 constexpr double kSmallest = 1e-300;
 
-// Values of at least 1e-300: the enclosure holds the reference and is narrower
-// than 1e-15 relative; below, the logarithm carries the accuracy.  Its
-// tolerance is relative for the logarithms of probabilities (also next to 0,
-// where the probability is next to 1), absolute below 1 for the density's.
-void expect_value(const Certified& found, const Certified& log_found, double expected,
-                  double expected_log, double log_tolerance, const std::string& what) {
-  ASSERT_TRUE(found.certified() && log_found.certified()) << what;
-  if (expected >= kSmallest) {
-    EXPECT_LE(found.lower, expected) << what;
-    EXPECT_GE(found.upper, expected) << what;
-    EXPECT_LE(found.upper - found.lower, kRelative * expected) << what;
-    EXPECT_NEAR(found.value, expected, kRelative * expected) << what;
+// Probabilities and densities of at least 1e-300: the enclosure holds the
+// reference and is narrower than 1e-15 relative (smaller ones are checked
+// through their logarithms).  Logarithms: the enclosure holds the reference,
+// and the value lies within 1e-15 relative for a probability's, within
+// 1e-15 max(1, |log|) for the density's, which crosses 0.  Quantiles: the
+// double nearest the true quantile, or its neighbour at a midpoint.
+void expect_matches(const Row& row, const Certified& found) {
+  const std::string where = label(row);
+  ASSERT_TRUE(found.certified()) << where;
+  if (row.question == 'q') {
+    EXPECT_LE(std::fabs(found.value - row.value), std::nextafter(row.value, 2.0) - row.value)
+        << where;
+    return;
   }
-  EXPECT_NEAR(log_found.value, expected_log, log_tolerance) << what;
+  if (!row.log && row.value < kSmallest) return;
+  EXPECT_LE(found.lower, row.value) << where;
+  EXPECT_GE(found.upper, row.value) << where;
+  const double scale = row.log && row.question == 'd' ? std::fmax(1.0, std::fabs(row.value))
+                                                      : std::fabs(row.value);
+  EXPECT_NEAR(found.value, row.value, kRelative * scale) << where;
+  if (!row.log) {
+    EXPECT_LE(found.upper - found.lower, kRelative * row.value) << where;
+  }
 }
 
-// log P from the reference: log1p(-(1 - P)) for P above 1/2, since the digits
-// of P itself end there.
-double log_probability(const Value& probability, const Value& complement) {
-  return probability.value < 0.5 ? probability.log : std::log1p(-complement.value);
-}
-
-TEST(LargestRootReference, CdfSfAndPdfMatchMpmath) {
-  ASSERT_GE(reference().size(), 100u);
+TEST(LargestRootReference, EveryQuestionMatchesMpmath) {
+  ASSERT_GE(reference().size(), 800u);
   int far_tail = 0;
   for (const Row& row : reference()) {
     const LargestRoot root(row.s, row.m, row.n);
-    const std::string where = label(row);
-    const double log_cdf = log_probability(row.cdf, row.sf);
-    const double log_sf = log_probability(row.sf, row.cdf);
-    expect_value(root.certified(Quantity::kCdf, row.x), root.certified(Quantity::kLogCdf, row.x),
-                 row.cdf.value, log_cdf, kRelative * std::fabs(log_cdf), "cdf at " + where);
-    expect_value(root.certified(Quantity::kSf, row.x), root.certified(Quantity::kLogSf, row.x),
-                 row.sf.value, log_sf, kRelative * std::fabs(log_sf), "sf at " + where);
-    expect_value(root.certified(Quantity::kPdf, row.x), root.certified(Quantity::kLogPdf, row.x),
-                 row.pdf.value, row.pdf.log, kRelative * std::fmax(1.0, std::fabs(row.pdf.log)),
-                 "pdf at " + where);
-    if (row.sf.value < 1e-250) ++far_tail;
+    expect_matches(row, root.certified(quantity_of(row), row.argument));
+    if (row.question == 'p' && !row.lower_tail && row.log && row.value < std::log(1e-250)) {
+      ++far_tail;
+    }
   }
   EXPECT_GE(far_tail, 5) << "the reference reaches the far upper tail";
+}
+
+// Both tails and the density at one point of one method.
+struct Point {
+  double cdf = -1.0, sf = -1.0, pdf = -1.0;
+};
+
+std::map<std::tuple<std::string, int, double, double, double>, Point> points() {
+  std::map<std::tuple<std::string, int, double, double, double>, Point> found;
+  for (const Row& row : reference()) {
+    if (row.log || row.question == 'q') continue;
+    Point& point = found[{row.method, row.s, row.m, row.n, row.argument}];
+    (row.question == 'd' ? point.pdf : row.lower_tail ? point.cdf : point.sf) = row.value;
+  }
+  return found;
 }
 
 // The quantile of a reference probability lies within the rounding of that
 // probability (and an ulp) of the reference point.
 TEST(LargestRootReference, QuantilesGiveBackTheirPoints) {
-  for (const Row& row : reference()) {
-    const LargestRoot root(row.s, row.m, row.n);
-    const double ulp = std::nextafter(row.x, 2.0) - row.x;
-    const double slack = 2.0 * ulp;
-    if (row.cdf.value > 0.0 && row.cdf.value < 0.5) {
-      const double tolerance = slack + 0x1p-53 * row.cdf.value / row.pdf.value;
-      EXPECT_NEAR(root.quantile(row.cdf.value), row.x, tolerance) << label(row);
+  int checked = 0;
+  for (const auto& [key, point] : points()) {
+    const auto& [method, s, m, n, x] = key;
+    if (point.pdf <= 0.0 || point.cdf < 0.0 || point.sf < 0.0) continue;
+    const LargestRoot root(s, m, n);
+    std::ostringstream where;
+    where.precision(17);
+    where << "s " << s << " m " << m << " n " << n << " x " << x << " (" << method << ")";
+    const double slack = 2.0 * (std::nextafter(x, 2.0) - x);
+    if (point.cdf > 0.0 && point.cdf < 0.5) {
+      const double tolerance = slack + 0x1p-53 * point.cdf / point.pdf;
+      EXPECT_NEAR(root.quantile(point.cdf), x, tolerance) << where.str();
     }
-    if (row.sf.value >= kSmallest && row.sf.value < 1.0) {
-      const double tolerance = slack + 0x1p-53 * row.sf.value / row.pdf.value;
-      EXPECT_NEAR(root.upper_quantile(row.sf.value), row.x, tolerance) << label(row);
+    if (point.sf >= kSmallest && point.sf < 1.0) {
+      const double tolerance = slack + 0x1p-53 * point.sf / point.pdf;
+      EXPECT_NEAR(root.upper_quantile(point.sf), x, tolerance) << where.str();
     }
+    ++checked;
   }
+  EXPECT_GE(checked, 100);
 }
 
 }  // namespace

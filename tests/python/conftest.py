@@ -1,5 +1,6 @@
 """Shared fixtures of the Python package's tests."""
 
+import csv
 import os
 import pathlib
 import subprocess
@@ -9,6 +10,22 @@ import numpy as np
 import pytest
 
 DATA = pathlib.Path(__file__).parent / "data"
+# The mpmath values that the library's and the R package's tests read too.
+REFERENCE = pathlib.Path(__file__).parents[1] / "reference" / "largest_root.csv"
+
+
+def reference_rows():
+    """The reference table's rows: question ('d', 'p' or 'q'), lower_tail, log
+    (bools; lower_tail None for 'd'), s, m, n, argument, value (floats) and
+    the method that computed them."""
+    with open(REFERENCE, newline="") as table:
+        lines = (line for line in table if not line.startswith("#"))
+        for row in csv.DictReader(lines):
+            yield {"question": row["question"],
+                   "lower_tail": None if row["lower_tail"] == "" else row["lower_tail"] == "TRUE",
+                   "log": row["log"] == "TRUE", "s": int(row["s"]), "m": float(row["m"]),
+                   "n": float(row["n"]), "argument": float(row["argument"]),
+                   "value": float(row["value"]), "method": row["method"]}
 
 # The engine's cost varies with the parameters by orders of magnitude, so a
 # deadline would only measure the draw; no example database in the build tree.

@@ -1,14 +1,12 @@
 """Roy's exact test from H and E, and for every term of a statsmodels MANOVA."""
 
-import csv
-
 import numpy as np
 import pandas as pd
 import pytest
 from statsmodels.multivariate.manova import MANOVA
 
 import gcrcrit
-from conftest import DATA
+from conftest import DATA, reference_rows
 
 IRIS_RESPONSES = "sepal_length + sepal_width + petal_length + petal_width"
 
@@ -23,10 +21,10 @@ def sums_of_squares(data, responses, group):
 
 
 def iris_reference_p():
-    with open(DATA / "reference.csv", newline="") as table:
-        rows = [row for row in csv.DictReader(table)
-                if (row["quantity"], row["s"], row["n"]) == ("sf", "2", "71.0")]
-    return float(rows[0]["argument"]), float(rows[0]["value"])
+    rows = [row for row in reference_rows()
+            if (row["question"], row["lower_tail"], row["log"], row["s"], row["n"],
+                row["method"]) == ("p", False, False, 2, 71.0, "pfaffian_quadrature")]
+    return rows[0]["argument"], rows[0]["value"]
 
 
 @pytest.fixture(scope="module")

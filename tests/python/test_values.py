@@ -1,13 +1,12 @@
 """Values of the distribution against the C++ library and against mpmath."""
 
-import csv
 import itertools
 
 import numpy as np
 import pytest
 
 import gcrcrit
-from conftest import DATA
+from conftest import reference_rows
 
 QUANTITIES = ["cdf", "sf", "logcdf", "logsf", "pdf", "logpdf", "ppf", "isf"]
 
@@ -30,28 +29,42 @@ def test_array_values_are_the_library_values_point_by_point(library_values):
         np.testing.assert_array_equal(values.ravel(), library_values(rows), err_msg=quantity)
 
 
-def _reference_rows():
-    with open(DATA / "reference.csv", newline="") as table:
-        for row in csv.DictReader(table):
-            yield (row["quantity"], int(row["s"]), float(row["m"]), float(row["n"]),
-                   float(row["argument"]), float(row["value"]))
+# The method of each question in the reference table.
+METHODS = {("d", None, False): "pdf", ("d", None, True): "logpdf",
+           ("p", True, False): "cdf", ("p", False, False): "sf",
+           ("p", True, True): "logcdf", ("p", False, True): "logsf",
+           ("q", True, False): "ppf", ("q", False, False): "isf"}
+SMALLEST = 1e-300
 
 
-@pytest.mark.parametrize("quantity, s, m, n, argument, expected", list(_reference_rows()))
-def test_values_match_mpmath(quantity, s, m, n, argument, expected):
-    value = getattr(gcrcrit.largest_root(s, m, n), quantity)(argument)
-    if quantity == "isf":
-        # The double nearest the true quantile, or its neighbour at a midpoint.
+def _label(row):
+    return "{question}-{lower_tail}-{log}-{s}-{m}-{n}-{argument!r}-{method}".format(**row)
+
+
+REFERENCE_ROWS = list(reference_rows())
+
+
+@pytest.mark.parametrize("row", REFERENCE_ROWS, ids=_label)
+def test_values_match_mpmath(row):
+    # Quantiles: the double nearest the true quantile, or its neighbour at a
+    # midpoint.  Probabilities and densities of at least 1e-300 (smaller ones
+    # are checked through their logarithms): the enclosure holds the
+    # reference and is narrower than 1e-15 relative.  Logarithms: the
+    # enclosure holds the reference, and the value lies within 1e-15 relative
+    # for a probability's, within 1e-15 max(1, |log|) for the density's.
+    quantity = METHODS[row["question"], row["lower_tail"], row["log"]]
+    root = gcrcrit.largest_root(row["s"], row["m"], row["n"])
+    value, lower, upper = root.certified(quantity, row["argument"])
+    expected = row["value"]
+    if row["question"] == "q":
         assert abs(value - expected) <= np.spacing(expected)
-    else:
-        # Certified to a relative error of 1e-15; the reference carries 20 digits.
-        assert value == pytest.approx(expected, rel=1e-15, abs=0)
+        return
+    if not row["log"] and expected < SMALLEST:
+        return
+    assert lower <= expected <= upper
+    density_log = row["log"] and row["question"] == "d"
+    scale = max(1.0, abs(expected)) if density_log else abs(expected)
+    assert abs(value - expected) <= 1e-15 * scale
+    if not row["log"]:
+        assert upper - lower <= 1e-15 * expected
 
-
-def test_enclosures_contain_the_mpmath_values():
-    for quantity, s, m, n, argument, expected in _reference_rows():
-        if quantity in ("cdf", "sf"):
-            value, lower, upper = gcrcrit.largest_root(s, m, n).certified(quantity, argument)
-            # expected is rounded to 20 digits, far inside any enclosure's width.
-            assert lower <= expected * (1 + 1e-19) and expected * (1 - 1e-19) <= upper
-            assert lower <= value <= upper

@@ -1,9 +1,3 @@
-# Values against mpmath (mpmath_reference.py, 40 digits): the library certifies a
-# relative width below 1e-15 for values and an absolute width below
-# 1e-15 max(1, |value|) for logarithms, so 4e-15 leaves room for the rounding of
-# the reference and of theta.
-reference <- read.csv("mpmath_reference.csv", colClasses = c(quantity = "character"))
-
 computed <- function(row) {
   with(row, switch(quantity,
     cdf = proy(x, s, m, n),
@@ -15,14 +9,47 @@ computed <- function(row) {
     upper_quantile = qroy(x, s, m, n, lower.tail = FALSE)))
 }
 
-test_that("values agree with the independent mpmath integration", {
+# The mpmath values that the library's and the Python package's tests read too
+# (tests/reference/largest_root.csv in the repository, which
+# tools/r-source-package puts beside this file), each row a question of d/p/q
+# at one point.
+reference_file <- "largest_root.csv"
+
+answer <- function(row) {
+  with(row, switch(question,
+    d = droy(argument, s, m, n, log = log),
+    p = proy(argument, s, m, n, lower.tail = lower_tail, log.p = log),
+    q = qroy(argument, s, m, n, lower.tail = lower_tail, log.p = log)))
+}
+
+# Quantiles: the double nearest the true quantile, or its neighbour at a
+# midpoint.  Probabilities and densities of at least 1e-300 (smaller ones are
+# checked through their logarithms), and the logarithms of probabilities:
+# within 1e-15 relative.  Logarithms of densities, which cross 0: within
+# 1e-15 max(1, |log|).
+agrees <- function(row, value) {
+  expected <- row$value
+  if (row$question == "q") return(abs(value - expected) <= 2^(floor(log2(expected)) - 52))
+  if (!row$log && expected < 1e-300) return(TRUE)
+  scale <- if (row$log && row$question == "d") max(1, abs(expected)) else abs(expected)
+  abs(value - expected) <= 1e-15 * scale
+}
+
+test_that("values agree with the independent mpmath computations", {
+  # Only a package built from r/ alone, outside the project's tests, lacks it.
+  skip_if(!file.exists(reference_file) && Sys.getenv("GCRCRIT_LIBRARY_VALUES") == "",
+          "the reference table is put beside the tests by tools/r-source-package")
+  reference <- read.csv(reference_file, comment.char = "#",
+                        colClasses = c(question = "character", lower_tail = "logical",
+                                       log = "logical", method = "character"))
+  expect_gt(nrow(reference), 800)
   for (i in seq_len(nrow(reference))) {
     row <- reference[i, ]
-    logarithmic <- startsWith(row$quantity, "log")
-    scale <- if (logarithmic) max(1, abs(row$value)) else abs(row$value)
-    expect(isTRUE(abs(computed(row) - row$value) <= 4e-15 * scale),
-           sprintf("%s(%g; %d, %g, %g) = %.17g, reference %.17g", row$quantity, row$x,
-                   row$s, row$m, row$n, computed(row), row$value))
+    value <- answer(row)
+    expect(isTRUE(agrees(row, value)),
+           sprintf("%s lower_tail=%s log=%s (%g; %d, %g, %g) = %.17g, reference %.17g (%s)",
+                   row$question, row$lower_tail, row$log, row$argument, row$s, row$m, row$n,
+                   value, row$value, row$method))
   }
 })
 

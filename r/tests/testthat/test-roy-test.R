@@ -15,7 +15,8 @@ test_that("the iris test matches summary.manova and the certified exact p-value"
   expect_identical(unlist(result[c("Df", "s", "m", "n")]), c(Df = 2, s = 2, m = 0.5, n = 71))
   expect_equal(result$theta, result$lambda / (1 + result$lambda))
   expect_identical(result$p.value, proy(result$theta, 2, 0.5, 71, lower.tail = FALSE))
-  # mpmath_reference.py integrates the upper tail at this theta: 3.2140313894853841135e-107;
+  # the integral of the ordered roots' density over the upper tail at this theta
+  # (tests/reference/ordered_density.py) is 3.2140313894853841135e-107;
   # theta itself may differ in its last bits with the linear algebra
   expect_equal(result$p.value, 3.2140313894853841135e-107, tolerance = 1e-11)
   # the F approximation makes the p-value far too small

@@ -2,12 +2,12 @@
 """Reference values of the largest-root distribution for the command-line
 transcripts, computed with mpmath independently of the Arb engine.
 
-For s = 2 and s = 3 roots with weight w(u) = u^m (1 - u)^n the distribution
-function is an iterated integral over 0 < x_1 < ... < x_s < x of
-prod w(x_i) prod_(i<j) (x_j - x_i).  The innermost integral is a sum of
-incomplete beta integrals M_k(t) = int_0^t u^(m+k) (1-u)^n du (mpmath's
-betainc), the rest is done by tanh-sinh quadrature; the normalising constant
-is Selberg's integral (gamma = 1/2) over s!.  The upper tail of s = 2 is
+For s = 2 and s = 3 roots the distribution function integrates the joint
+density of the ordered roots (tests/reference/ordered_density.py, the method
+of the reference table's ordered_density rows) up to x; the transcripts ask
+at decimal arguments and at theta = lambda / (1 + lambda), which are not
+doubles, so their values are computed here at those very numbers rather than
+read from the table, whose values are at doubles.  The upper tail of s = 2 is
 integrated over x_2 > x directly, on subintervals that grow geometrically
 from x (the integrand falls like (1 - t)^n there).  For s = 2 and m = 0 the
 integrals are elementary:
@@ -23,20 +23,15 @@ those named as arguments, without the prefix: tiny_pvalue cdf ...).
 """
 import os
 import sys
-from mpmath import mp, mpf, quad, betainc, gamma, loggamma, exp, factorial, findroot
+from mpmath import mp, mpf, quad, betainc, loggamma, exp, findroot
 
-mp.dps = 40
 HERE = os.path.dirname(os.path.abspath(__file__))
 TRANSCRIPTS = os.path.join(HERE, "..", "transcripts")
+sys.path.insert(0, os.path.join(HERE, "..", "..", "reference"))
 
+import ordered_density  # noqa: E402
 
-def selberg_ordered(s, m, n):
-    a, b, g = m + 1, n + 1, mpf(1) / 2
-    total = mpf(1)
-    for j in range(s):
-        total *= gamma(a + j * g) * gamma(b + j * g) * gamma(1 + (j + 1) * g)
-        total /= gamma(a + b + (s + j - 1) * g) * gamma(1 + g)
-    return total / factorial(s)
+mp.dps = 40
 
 
 def geometric_points(x):
@@ -51,22 +46,11 @@ def sf_two_roots_m0(n, x):
 
 def distribution(s, m, n):
     m, n = mpf(m), mpf(n)
-    w = lambda u: u**m * (1 - u) ** n
-    M = lambda k, t: betainc(m + k + 1, n + 1, 0, t)
-    c = selberg_ordered(s, m, n)
+    c = ordered_density.selberg_ordered(s, m, n)
+    density = lambda t: ordered_density.inner(s, t, m, n)
+    cdf = lambda x: quad(density, [0, x]) / c
     if s == 2:
-        inner = lambda t: w(t) * (t * M(0, t) - M(1, t))
-        cdf = lambda x: quad(inner, [0, x]) / c
-        sf = lambda x: quad(inner, geometric_points(x)) / c
-        return cdf, sf
-
-    def pair(x2, x3):  # int_0^x2 w(x1) (x2 - x1) (x3 - x1) dx1
-        return x2 * x3 * M(0, x2) - (x2 + x3) * M(1, x2) + M(2, x2)
-
-    def cdf(x):
-        outer = lambda x3: w(x3) * quad(lambda x2: w(x2) * (x3 - x2) * pair(x2, x3), [0, x3])
-        return quad(outer, [0, x]) / c
-
+        return cdf, lambda x: quad(density, geometric_points(x)) / c
     return cdf, lambda x: 1 - cdf(x)
 
 

@@ -5,18 +5,20 @@ Run with Debian's Python (python3-mpmath):
     /usr/bin/python3 tests/python/data/make_moments.py > tests/python/data/moments.csv
 
 Method: E[theta_1^k] = int_0^1 k x^(k-1) P(theta_1 > x) dx, one tanh-sinh
-quadrature of the survival function that make_reference.py computes from de
-Bruijn's Pfaffian (exact sums for whole m and n, nested quadrature
-otherwise), independently of the library.  Each moment is computed at 25
+quadrature of the survival function that tests/reference/pfaffian_quadrature.py
+computes from de Bruijn's Pfaffian (exact sums for whole m and n, nested
+quadrature otherwise), independently of the library.  Each moment is computed at 25
 significant digits and again at 40, and written when the two agree to 18
 digits; the file keeps 17.
 """
 
+import pathlib
 import sys
 
 import mpmath as mp
 
-from make_reference import cdf
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "reference"))
+from pfaffian_quadrature import cdf  # noqa: E402
 
 # (s, m, n): a beta law (s = 1), the polynomial law 5x^3 - 5x^4 + x^5
 # (mean 7/12), whole shapes of odd and even s, and shapes that need the

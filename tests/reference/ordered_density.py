@@ -1,24 +1,21 @@
-#!/usr/bin/python3
-"""Reference values of the largest-root distribution for the R package's tests.
+"""Largest-root values by direct integration of the ordered roots' density.
 
-Independent of gcrcrit: the distribution function is integrated directly from
+Independent of gcrcrit and of the Pfaffian: the distribution function is integrated directly from
 the joint density of the ordered roots 0 < x_1 < ... < x_s < 1,
     prod x_i^m (1 - x_i)^n prod_(i<j) (x_j - x_i),
 with the innermost integral as incomplete beta functions and the others by
-mpmath's tanh-sinh quadrature, at 40 significant digits.  The upper tail is
-integrated over its own region, so it keeps its digits however small it is.
-The normalising constant is checked against Selberg's integral.  Each point x
-is taken as the double nearest its decimal, the argument the tests pass.
-
-Run with Debian's python3-mpmath:
-    /usr/bin/python3 mpmath_reference.py > mpmath_reference.csv
+mpmath's tanh-sinh quadrature, at 45 significant digits and again at 65, kept
+only when the two agree to 33 digits.  The upper tail is integrated over its
+own region, so it keeps its digits however small it is.  The normalising
+constant is checked against Selberg's integral.  Each point x is taken as the
+double nearest its decimal, the argument the tests pass.
 """
-
-import sys
 
 import mpmath as mp
 
-mp.mp.dps = 40
+METHOD = "ordered_density"
+DIGITS = (45, 65)
+AGREED_DIGITS = 33
 
 
 def weight(t, m, n):
@@ -69,7 +66,7 @@ def integral(s, m, n, a, b, scale):
 def normaliser(s, m, n):
     closed = selberg_ordered(s, m, n)
     integrated = integral(s, m, n, 0, 1, closed)
-    assert abs(integrated / closed - 1) < mp.mpf(10) ** -30, (s, m, n)
+    assert abs(integrated / closed - 1) < mp.mpf(10) ** -(mp.mp.dps - 10), (s, m, n)
     return closed
 
 
@@ -80,8 +77,9 @@ def values(s, m, n, x):
     # The distribution function is the complement where that loses nothing.
     cdf = 1 - sf if sf < 0.5 else integral(s, m, n, 0, x, density) / z
     log_cdf = mp.log1p(-sf) if sf < 0.5 else mp.log(cdf)
-    return {"cdf": cdf, "sf": sf, "log_cdf": log_cdf, "log_sf": mp.log(sf),
-            "pdf": density / z, "log_pdf": mp.log(density / z)}
+    return [("p", True, False, cdf), ("p", False, False, sf), ("p", True, True, log_cdf),
+            ("p", False, True, mp.log(sf)), ("d", None, False, density / z),
+            ("d", None, True, mp.log(density / z))]
 
 
 def upper_quantile(s, m, n, alpha, start):
@@ -105,16 +103,30 @@ POINTS = [
 QUANTILES = [(1, 0, 1, "0.05", "0.8"), (2, 0, 1, "0.05", "0.89"), (2, 10, 1, "0.05", "0.98")]
 
 
-def main():
-    out = sys.stdout
-    out.write("quantity,s,m,n,x,value\n")
+def agreed(compute):
+    """compute() at both working precisions, checked to agree to AGREED_DIGITS."""
+    results = []
+    for digits in DIGITS:
+        with mp.workdps(digits):
+            results.append(compute())
+    for (question, lower_tail, log, low), (_, _, _, high) in zip(*results):
+        if abs(low - high) > mp.mpf(10) ** -AGREED_DIGITS * abs(high):
+            raise RuntimeError(f"precision not reached: {low} against {high}")
+        yield question, lower_tail, log, high
+
+
+def rows():
+    """(question, lower_tail, log, s, m, n, argument, value) rows: the six
+    questions at POINTS, the upper quantiles of QUANTILES."""
+    table = []
     for s, m, n, x in POINTS:
-        for quantity, value in values(s, mp.mpf(m), mp.mpf(n), mp.mpf(float(x))).items():
-            out.write(f"{quantity},{s},{m},{n},{x},{mp.nstr(value, 20)}\n")
+        point = (mp.mpf(m), mp.mpf(n), mp.mpf(float(x)))
+        for question, lower_tail, log, value in agreed(lambda: values(s, *point)):
+            table.append((question, lower_tail, log, s, m, n, float(x), value))
     for s, m, n, alpha, start in QUANTILES:
-        value = upper_quantile(s, mp.mpf(m), mp.mpf(n), mp.mpf(float(alpha)), mp.mpf(start))
-        out.write(f"upper_quantile,{s},{m},{n},{alpha},{mp.nstr(value, 20)}\n")
-
-
-if __name__ == "__main__":
-    main()
+        level = float(alpha)
+        quantile = lambda: [("q", False, False, upper_quantile(s, mp.mpf(m), mp.mpf(n),
+                                                                   mp.mpf(level), mp.mpf(start)))]
+        for question, lower_tail, log, value in agreed(quantile):
+            table.append((question, lower_tail, log, s, m, n, level, value))
+    return table

@@ -1,8 +1,4 @@
-"""Reference values of the largest-root distribution, computed with mpmath.
-
-Run with Debian's Python (python3-mpmath):
-
-    /usr/bin/python3 tests/python/data/make_reference.py > tests/python/data/reference.csv
+"""Largest-root values by de Bruijn's Pfaffian with entries by quadrature.
 
 Method, independent of the library's (Chiani's recursion in Arb): de Bruijn's
 (1955) identity writes P(theta_1 <= x) as the Pfaffian Pf A(x) over Pf A(1) of
@@ -20,13 +16,14 @@ instead of the quadrature and checked against it.  Quantiles are found with
 mpmath.findroot on the same function.
 
 Precision: every value is computed at 60 significant digits (mp.dps; 200 for
-the far tail of the iris point) and again at 30 digits more, and written only
-when the two agree to 25 digits; the file keeps 20.
+the far tail of the iris point) and again at 30 digits more, and kept only
+when the two agree to 35 digits (at twice the digits while they do not).
 """
 
-import sys
-
 import mpmath as mp
+
+METHOD = "pfaffian_quadrature"
+AGREED_DIGITS = 35
 
 # (s, m, n, x) points for cdf and sf; (s, m, n, alpha) for isf and ppf(1 - alpha).
 POINTS = [
@@ -134,7 +131,7 @@ def cdf(s, m, n, x):
         return pfaffian_cdf(s, m, n, x)
     quadrature = pfaffian_cdf(s, m, n, x)
     if abs(closed - quadrature) > mp.mpf(10) ** (-mp.mp.dps // 2) * closed:
-        sys.exit(f"closed form and quadrature disagree at {s} {m} {n} {x}")
+        raise RuntimeError(f"closed form and quadrature disagree at {s} {m} {n} {x}")
     return closed
 
 
@@ -151,28 +148,40 @@ def upper_quantile(s, m, n, alpha):
 
 
 def agreed(compute, digits):
-    """compute() at `digits` and at 30 digits more, checked to agree to 25 digits."""
-    values = []
-    for precision in (digits, digits + 30):
-        mp.mp.dps = precision
-        values.append(compute())
-    for low, high in zip(*values):
-        if abs(low - high) > mp.mpf(10) ** -25 * abs(high):
-            sys.exit(f"precision not reached: {low} against {high}")
-    return values[1]
+    """compute() at `digits` and at 30 digits more, checked to agree to
+    AGREED_DIGITS digits; at twice the digits while they do not (the
+    determinant of many roots cancels more)."""
+    for _ in range(3):
+        values = []
+        for precision in (digits, digits + 30):
+            mp.mp.dps = precision
+            values.append(compute())
+        if all(abs(low - high) <= mp.mpf(10) ** -AGREED_DIGITS * abs(high)
+               for low, high in zip(*values)):
+            return values[1]
+        digits *= 2
+    raise RuntimeError(f"precision not reached: {values[0]} against {values[1]}")
 
 
-def main():
-    print("quantity,s,m,n,argument,value")
+def tails(s, m, n, x):
+    """Both tails and their logarithms, each logarithm from the smaller tail."""
+    p = cdf(s, m, n, x)
+    q = 1 - p
+    log_p = mp.log(p) if p < q else mp.log1p(-q)
+    log_q = mp.log(q) if q < p else mp.log1p(-p)
+    return p, q, log_p, log_q
+
+
+def rows():
+    """(question, lower_tail, log, s, m, n, argument, value) rows: both tails
+    and their logarithms at POINTS, the upper quantiles of LEVELS."""
+    table = []
     for s, m, n, x in POINTS:
         digits = TAIL_DIGITS.get((s, m, n, x), 60)
-        probability, tail = agreed(lambda: (cdf(s, m, n, x), 1 - cdf(s, m, n, x)), digits)
-        print(f"cdf,{s},{m!r},{n!r},{x!r},{mp.nstr(probability, 20)}")
-        print(f"sf,{s},{m!r},{n!r},{x!r},{mp.nstr(tail, 20)}")
+        p, q, log_p, log_q = agreed(lambda: tails(s, m, n, x), digits)
+        table += [("p", True, False, s, m, n, x, p), ("p", False, False, s, m, n, x, q),
+                  ("p", True, True, s, m, n, x, log_p), ("p", False, True, s, m, n, x, log_q)]
     for s, m, n, alpha in LEVELS:
         (critical,) = agreed(lambda: (upper_quantile(s, m, n, alpha),), 60)
-        print(f"isf,{s},{m!r},{n!r},{alpha!r},{mp.nstr(critical, 20)}")
-
-
-if __name__ == "__main__":
-    main()
+        table.append(("q", False, False, s, m, n, alpha, critical))
+    return table

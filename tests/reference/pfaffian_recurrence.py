@@ -1,11 +1,9 @@
-#!/usr/bin/python3
-"""Reference values of the largest-root distribution, computed with mpmath.
+"""Largest-root values by de Bruijn's Pfaffian with entries from recurrences.
 
-Writes cdf, sf and pdf of the largest root theta_1 for s roots with parameters
-m, n at points x, one line each:  s m n x cdf sf pdf.  m, n and x are doubles
-(written so that they read back exactly); the values are mpmath results rounded
-to 30 significant digits, each confirmed to agree to 50 significant digits with
-a second computation at 40 more decimal digits of working precision.
+For s roots with parameters m, n at points x: P(theta_1 <= x), P(theta_1 > x),
+the density and the logarithms of all three.  m, n and x are doubles; each
+value is confirmed to agree to 50 significant digits with a second
+computation at 40 more decimal digits of working precision.
 
 Method (independent of the C++ engine: series summed here, mpmath's
 log-gamma, its LU determinant, its numerical differentiation):
@@ -27,19 +25,16 @@ and sf = 0.5, 0.05, 1e-20, 1e-100, 1e-300 and 1e-400, found by the same
 functions at lower precision (the points only need to be doubles; the values
 are computed at them exactly).
 
-Usage: /usr/bin/python3 make_reference.py > largest_root_reference.txt
-(some 15 minutes on 4 processes).
+Some 15 minutes on 4 processes.
 """
 
 import multiprocessing
-import sys
 
-import mpmath
 from mpmath import mp, mpf
 
 VERIFIED_DIGITS = 50
 EXTRA_DIGITS = 40
-WRITTEN_DIGITS = 30
+METHOD = "pfaffian_recurrence"
 
 PARAMETERS = [
     (1, -0.5, -0.5), (1, 0.0, 0.5), (1, 2.25, 3.7), (1, 0.0, 1e6),
@@ -122,11 +117,24 @@ def quantities(s, m, n, x, dps):
     with mp.workdps(dps):
         p = cdf(s, m, n, x)
         density = mp.diff(lambda t: cdf(s, m, n, t), x)
-        return p, 1 - p, density
+        q = 1 - p
+        # Each logarithm from the smaller tail, which carries the relative digits.
+        log_p = mp.log(p) if p < q else mp.log1p(-q)
+        log_q = mp.log(q) if q < p else mp.log1p(-p)
+        return p, q, density, log_p, log_q, mp.log(density)
 
 
 def agree(first, second):
     return all(abs(u - v) <= mpf(10) ** -VERIFIED_DIGITS * abs(v) for u, v in zip(first, second))
+
+
+def point_rows(s, m, n, x, values):
+    """The six questions answered at one point, as (question, lower_tail,
+    log, s, m, n, x, value) rows."""
+    p, q, d, log_p, log_q, log_d = values
+    return [("p", True, False, s, m, n, x, p), ("p", False, False, s, m, n, x, q),
+            ("d", None, False, s, m, n, x, d), ("p", True, True, s, m, n, x, log_p),
+            ("p", False, True, s, m, n, x, log_q), ("d", None, True, s, m, n, x, log_d)]
 
 
 def starting_digits(s, tail_digits):
@@ -193,11 +201,11 @@ def point_of_level(s, m, n, level, upper):
 def self_checks():
     with mp.workdps(60):
         for x in [mpf("0.1"), mpf("0.6"), mpf("0.95")]:
-            p, _, d = quantities(2, mpf(0), mpf(1), x, 80)
+            p, _, d, *_ = quantities(2, mpf(0), mpf(1), x, 80)
             assert abs(p - (5 * x**3 - 5 * x**4 + x**5)) < mpf(10) ** -55
             assert abs(d - (15 * x**2 - 20 * x**3 + 5 * x**4)) < mpf(10) ** -50
             for m, n in [(mpf("-0.5"), mpf("-0.5")), (mpf("2.25"), mpf("3.7"))]:
-                p, _, _ = quantities(1, m, n, x, 80)
+                p, *_ = quantities(1, m, n, x, 80)
                 assert abs(p - mp.betainc(m + 1, n + 1, 0, x, regularized=True)) < mpf(10) ** -55
     with mp.workdps(25):
         m, n, x = mpf("0.5"), mpf("2.5"), mpf("0.4")
@@ -211,37 +219,23 @@ def self_checks():
 def rows_for(parameters):
     s, m, n = parameters
     mm, nn = mpf(m), mpf(n)
-    rows = []
+    rows, points = [], []
     levels = [(level, False) for level in LOWER_LEVELS] + [(level, True) for level in UPPER_LEVELS]
     for level, upper in levels:
         x = point_of_level(s, mm, nn, level, upper)
         # Next to 1 the doubles are too coarse for the far levels: their
         # points repeat.
-        if not 0.0 < x < 1.0 or any(row.split()[3] == repr(x) for row in rows):
+        if not 0.0 < x < 1.0 or x in points:
             continue
+        points.append(x)
         tail_digits = int(-mp.log10(mpf(level))) + 1 if upper else 0
-        p, q, d = verified(s, mm, nn, mpf(x), tail_digits)
-        rows.append("%d %r %r %r %s %s %s" % (s, m, n, x, mp.nstr(p, WRITTEN_DIGITS),
-                                                mp.nstr(q, WRITTEN_DIGITS),
-                                                mp.nstr(d, WRITTEN_DIGITS)))
+        rows += point_rows(s, m, n, x, verified(s, mm, nn, mpf(x), tail_digits))
     return rows
 
 
-def main():
+def rows():
+    """Every row, parameter set by parameter set, on 4 processes."""
     self_checks()
     with multiprocessing.Pool(4) as pool:
         results = pool.map(rows_for, PARAMETERS, chunksize=1)
-    print("# Largest-root distribution: s m n x cdf sf pdf")
-    print("# mpmath %s, %d significant digits written, each value confirmed to %d digits"
-          % (mpmath.__version__, WRITTEN_DIGITS, VERIFIED_DIGITS))
-    print("# by a second computation at %d more digits of working precision." % EXTRA_DIGITS)
-    print("# Made by: /usr/bin/python3 tests/library/reference/make_reference.py"
-          " > tests/library/reference/largest_root_reference.txt")
-    for rows in results:
-        for row in rows:
-            print(row)
-    sys.stdout.flush()
-
-
-if __name__ == "__main__":
-    main()
+    return [row for rows_of_set in results for row in rows_of_set]
