@@ -200,7 +200,7 @@ void ComplexWishartMaxDistribution::evaluate(Ball& probability, Ball* density, c
   const slong full = density == nullptr ? p_ : p_ + 1;
   BallMatrix matrix(full, full);
   for (slong i = 0; i < p_; ++i) {
-    for (slong j = 0; j < p_; ++j) arb_set(matrix.entry(i, j), gammas_[i + j]);
+    for (slong j = 0; j < p_; ++j) arb_set(matrix.entry(i, j), gammas_[static_cast<std::size_t>(i + j)]);
   }
   Ball scale;
   constant(scale, prec);
@@ -226,7 +226,7 @@ void ComplexWishartMaxDistribution::evaluate(Ball& probability, Ball* density, c
     // The Hankel block alone, again: the bordered matrix was eliminated.
     BallMatrix hankel(p_, p_);
     for (slong i = 0; i < p_; ++i) {
-      for (slong j = 0; j < p_; ++j) arb_set(hankel.entry(i, j), gammas_[i + j]);
+      for (slong j = 0; j < p_; ++j) arb_set(hankel.entry(i, j), gammas_[static_cast<std::size_t>(i + j)]);
     }
     arb_mat_det(probability, hankel, prec);
   } else {
