@@ -643,6 +643,50 @@ class largest_root(distribution):
     def __reduce__(self):
         return (type(self), (self._values["s"], self._values["m"], self._values["n"]))
 
+    def rvs(self, size=None, random_state=None):
+        """Random draws of the largest root, exact in law.
+
+        Parameters
+        ----------
+        size : int or tuple of int, optional
+            The shape of the draws, against which the parameters broadcast;
+            by default the parameters' shape (one draw for scalars).
+        random_state : numpy.random.Generator, numpy.random.RandomState or int, optional
+            The source of the uniforms, as in scipy.stats: a generator is
+            used as it is, an int seeds a RandomState, and None takes numpy's
+            global RandomState.
+
+        Returns
+        -------
+        float or ndarray
+            Each draw the largest eigenvalue of the tridiagonal Jacobi matrix
+            model of the ensemble (the library's sampler) built from the
+            generator's uniforms, so that a seeded generator gives the same
+            draws on every machine.
+
+        Examples
+        --------
+        >>> import numpy as np
+        >>> import gcrcrit
+        >>> draws = gcrcrit.largest_root(3, -0.5, 16).rvs(size=1000,
+        ...                                               random_state=np.random.default_rng(1))
+        >>> draws.shape
+        (1000,)
+        """
+        generator = _random_state(random_state)
+        values = tuple(self._values.values())
+        size = () if size is None else tuple(np.atleast_1d(np.asarray(size, dtype=np.int64)))
+        try:
+            shape = np.broadcast_shapes(*(a.shape for a in values), size)
+        except ValueError:
+            raise ValueError(f"the parameters' shapes do not broadcast to size {size}") from None
+        if size and shape != size:
+            raise ValueError(f"the parameters' shapes do not broadcast to size {size}")
+        count = int(np.prod(shape, dtype=np.int64))
+        s, m, n = (a.reshape(1) if a.size == 1 else np.broadcast_to(a, shape).ravel()
+                   for a in values)
+        return _core.draw(s, m, n, count, generator.random).reshape(shape)[()]
+
     def to_scipy(self):
         """The same distribution as a frozen scipy.stats distribution.
 
@@ -691,6 +735,18 @@ class largest_root(distribution):
         from ._plot import plot_density
 
         return plot_density(self, alpha, observed, ax)
+
+
+def _random_state(random_state):
+    """The uniforms' source by scipy.stats' rule for random_state."""
+    if random_state is None:
+        return np.random.mtrand._rand
+    if isinstance(random_state, (np.random.Generator, np.random.RandomState)):
+        return random_state
+    if isinstance(random_state, (int, np.integer)) and not isinstance(random_state, bool):
+        return np.random.RandomState(random_state)
+    raise TypeError(f"random_state must be a numpy Generator, RandomState or int, "
+                    f"got {random_state!r}")
 
 
 def _whole(value, name):

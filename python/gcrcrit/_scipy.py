@@ -46,6 +46,10 @@ class roy_gen(stats.rv_continuous):
         whole = np.isfinite(s) & (s == np.floor(s)) & (s >= 1) & (s <= _MAX_ROOTS)
         return whole & np.isfinite(m) & (m > -1) & np.isfinite(n) & (n > -1)
 
+    def _rvs(self, s, m, n, size=None, random_state=None):
+        # The library's sampler, exact in law, on the generator's uniforms.
+        return largest_root(s, m, n).rvs(size=size, random_state=random_state)
+
 
 for _method in _CERTIFIED_METHODS:
     setattr(roy_gen, f"_{_method}", _certified(_method))

@@ -12,7 +12,8 @@
 //   let Python run its signal handlers and stops the batch on an interrupt,
 //   which is raised as KeyboardInterrupt with a note of how many values were
 //   done.  laws() describes the library's laws for the classes of the
-//   package.
+//   package.  draw() gives random draws of the largest root from the
+//   library's sampler, on uniforms of the caller's numpy generator.
 //
 //   Memory exhausted in the engine, in the Arb and GMP layers too, raises
 //   MemoryError, from a batch's thread too: the library reports those
@@ -44,6 +45,7 @@
 #include <gcrcrit/largest_root.h>
 #include <gcrcrit/memory.h>
 #include <gcrcrit/roy_test.h>
+#include <gcrcrit/sampler.h>
 
 namespace py = pybind11;
 
@@ -236,6 +238,63 @@ std::tuple<int, double, double> parameters_of(const gcrcrit::LargestRoot& root) 
   return {root.s(), root.m(), root.n()};
 }
 
+// Uniforms for the sampler from the caller's numpy generator (its random()),
+// fetched a block at a time with the GIL, so that the draws are computed
+// without it and follow the generator's stream.
+class UniformBlocks {
+ public:
+  explicit UniformBlocks(py::object random) : random_(std::move(random)) {}
+
+  double next() {
+    if (position_ == block_.size()) refill();
+    return block_[position_++];
+  }
+
+ private:
+  static constexpr py::ssize_t kBlock = 4096;
+
+  void refill() {
+    const py::gil_scoped_acquire locked;
+    const auto fresh = random_(kBlock).cast<FlatArray>();
+    const std::span<const double> values = span_of(fresh);
+    block_.assign(values.begin(), values.end());
+    position_ = 0;
+  }
+
+  py::object random_;
+  std::vector<double> block_;
+  std::size_t position_ = 0;
+};
+
+// `count` draws of the largest root, the parameters each of one element (the
+// same for every draw) or of one a draw, from the uniforms that `random(k)`
+// returns k at a time.
+py::array_t<double> draw(const py::array_t<std::int32_t, py::array::c_style | py::array::forcecast>& s,
+                         const FlatArray& m, const FlatArray& n, std::size_t count,
+                         py::object random) {
+  py::array_t<double> draws(static_cast<py::ssize_t>(count));
+  const std::span<double> out = span_of(draws);
+  const std::span<const std::int32_t> roots(s.data(), static_cast<std::size_t>(s.size()));
+  const std::span<const double> ms = span_of(m), ns = span_of(n);
+  UniformBlocks blocks(std::move(random));
+  const gcrcrit::UniformSource uniform = [&blocks] { return blocks.next(); };
+  const auto at = [count](auto values, std::size_t i) {
+    return values[values.size() == count ? i : 0];
+  };
+  {
+    const py::gil_scoped_release unlocked;
+    if (roots.size() == 1 && ms.size() == 1 && ns.size() == 1) {
+      gcrcrit::draw_largest_root(gcrcrit::LargestRoot(roots[0], ms[0], ns[0]), uniform, out);
+    } else {
+      for (std::size_t i = 0; i < count; ++i) {
+        const gcrcrit::LargestRoot root(at(roots, i), at(ms, i), at(ns, i));
+        gcrcrit::draw_largest_root(root, uniform, out.subspan(i, 1));
+      }
+    }
+  }
+  return draws;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_core, module) {
@@ -262,6 +321,8 @@ PYBIND11_MODULE(_core, module) {
   module.def("validate", &validate, py::arg("law"), py::arg("parameters"));
   module.def("roy_test", &roy_test, py::arg("hypothesis"), py::arg("error"), py::arg("responses"),
              py::arg("hypothesis_df"), py::arg("error_df"), py::arg("alpha"), py::arg("threads"));
+  module.def("draw", &draw, py::arg("s"), py::arg("m"), py::arg("n"), py::arg("count"),
+             py::arg("random"));
   module.def("set_evaluation_threads", &gcrcrit::set_evaluation_threads, py::arg("count"));
   module.def("evaluation_threads", &gcrcrit::evaluation_threads);
   module.attr("MAXIMUM_EVALUATION_THREADS") = gcrcrit::kMaximumEvaluationThreads;

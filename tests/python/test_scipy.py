@@ -75,10 +75,34 @@ def test_moments_match_integrals_of_the_distribution(law, moments):
     assert mean == pytest.approx(first, rel=QUADRATURE_TOLERANCE)
 
 
-def test_random_draws_follow_the_certified_distribution():
-    frozen = gcrcrit.largest_root(3, 1.5, 10).to_scipy()
-    draws = frozen.rvs(size=100_000, random_state=np.random.default_rng(20270102))
+@pytest.mark.parametrize("s, m, n", [(1, 2.5, 7.0), (3, -0.5, 16.0), (10, 0.5, 30.5)])
+def test_random_draws_follow_the_certified_distribution(s, m, n):
+    root = gcrcrit.largest_root(s, m, n)
+    draws = root.rvs(size=100_000, random_state=np.random.default_rng(20270102))
     assert draws.shape == (100_000,)
-    assert stats.kstest(draws, frozen.cdf).pvalue > 0.01
-    again = frozen.rvs(size=(2, 3), random_state=np.random.default_rng(7))
-    np.testing.assert_array_equal(again, frozen.rvs(size=(2, 3), random_state=np.random.default_rng(7)))
+    assert stats.kstest(draws, root.cdf).pvalue > 0.01
+
+
+def test_random_draws_follow_scipys_conventions():
+    root = gcrcrit.largest_root(3, 1.5, 10)
+    seeded = root.rvs(size=(2, 3), random_state=np.random.default_rng(7))
+    assert seeded.shape == (2, 3)
+    np.testing.assert_array_equal(seeded, root.rvs(size=(2, 3), random_state=np.random.default_rng(7)))
+    np.testing.assert_array_equal(
+        seeded, root.to_scipy().rvs(size=(2, 3), random_state=np.random.default_rng(7)))
+    # An int seeds a RandomState, as in scipy.stats.
+    np.testing.assert_array_equal(root.rvs(size=4, random_state=5),
+                                  root.rvs(size=4, random_state=np.random.RandomState(5)))
+    assert isinstance(root.rvs(), float)
+    # Parameters broadcast against size; each column is its own law.
+    laws = gcrcrit.largest_root([1, 3], 0, [1, 5])
+    assert laws.rvs().shape == (2,)
+    columns = laws.rvs(size=(1000, 2), random_state=np.random.default_rng(3))
+    assert columns[:, 0].mean() == pytest.approx(1 / 3, abs=0.03)  # Beta(1, 2)
+    np.testing.assert_array_equal(
+        columns, gcrcrit.roy.rvs([1, 3], 0, [1, 5], size=(1000, 2),
+                                 random_state=np.random.default_rng(3)))
+    with pytest.raises(ValueError, match="broadcast"):
+        laws.rvs(size=3)
+    with pytest.raises(TypeError, match="random_state"):
+        root.rvs(random_state="seed")
