@@ -33,6 +33,10 @@
     .Call(`_gcrcrit_library_version`)
 }
 
+.rroy <- function(count, s, m, n) {
+    .Call(`_gcrcrit_rroy_draws`, count, s, m, n)
+}
+
 .roy_tests <- function(hypotheses, errors, degrees, error_df, alpha) {
     .Call(`_gcrcrit_roy_tests`, hypotheses, errors, degrees, error_df, alpha)
 }

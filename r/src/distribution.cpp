@@ -39,14 +39,7 @@
 
 #include "package.h"
 
-namespace {
-
-using gcrcrit::Status;
-using gcrcrit_r::as_count;
-using gcrcrit_r::Tally;
-
-// The threads of one batch; roy_threads() sets them.
-std::atomic<int> batch_threads{1};
+namespace gcrcrit_r {
 
 // The common length of recycled arguments: 0 if any is empty, else the longest.
 R_xlen_t recycled_length(const std::vector<Rcpp::NumericVector>& columns) {
@@ -69,6 +62,19 @@ std::optional<double> missing_at(const std::vector<Rcpp::NumericVector>& columns
   if (nan) return R_NaN;
   return std::nullopt;
 }
+
+}  // namespace gcrcrit_r
+
+namespace {
+
+using gcrcrit::Status;
+using gcrcrit_r::as_count;
+using gcrcrit_r::missing_at;
+using gcrcrit_r::recycled_length;
+using gcrcrit_r::Tally;
+
+// The threads of one batch; roy_threads() sets them.
+std::atomic<int> batch_threads{1};
 
 // One column of a batch: R's vector itself where the evaluator can broadcast
 // it (length 1 or the batch's), otherwise recycled into `storage`; counts

@@ -7,7 +7,9 @@
 #include <gcrcrit/largest_root.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace gcrcrit_r {
 
@@ -40,6 +42,12 @@ inline double as_count(double value) {
   const double whole = std::nearbyint(value);
   return std::fabs(value - whole) <= kTolerance * std::fmax(1, std::fabs(whole)) ? whole : value;
 }
+
+// The common length of recycled arguments: 0 if any is empty, else the longest.
+R_xlen_t recycled_length(const std::vector<Rcpp::NumericVector>& columns);
+
+// NA when any column holds NA at element i, NaN when any holds NaN there.
+std::optional<double> missing_at(const std::vector<Rcpp::NumericVector>& columns, R_xlen_t i);
 
 // The threads of each call (roy_threads).
 int batch_thread_count();
