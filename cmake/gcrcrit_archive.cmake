@@ -47,9 +47,11 @@ function(gcrcrit_archived_libraries out root)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# Gives `archive` the objects of `root` and of the libraries under it.  The
-# classic program (gcrcrit_classic_*) ends the run by exceptions that programs
-# cannot name and keeps one request at a time: it must not reach the archive.
+# Gives `archive` (the static or the shared library) the objects of `root`
+# and of the libraries under it, compiled as position-independent code so
+# that the shared library can hold them.  The classic program
+# (gcrcrit_classic_*) ends the run by exceptions that programs cannot name and
+# keeps one request at a time: it must not reach the archive.
 function(gcrcrit_fill_archive archive root)
   gcrcrit_archived_libraries(libraries ${root})
   foreach(library IN LISTS libraries)
@@ -57,7 +59,8 @@ function(gcrcrit_fill_archive archive root)
       message(FATAL_ERROR "the public library links ${library} of the classic program; "
                           "only the dialog and the program's main may")
     endif()
+    set_property(TARGET ${library} PROPERTY POSITION_INDEPENDENT_CODE ON)
     target_sources(${archive} PRIVATE $<TARGET_OBJECTS:${library}>)
   endforeach()
-  message(STATUS "Installed archive: the objects of ${libraries}")
+  message(STATUS "Installed ${archive}: the objects of ${libraries}")
 endfunction()
