@@ -47,8 +47,9 @@ extension = Pybind11Extension(
     "gcrcrit._core",
     ["python/src/module.cpp", *files(LIBRARY_DIRECTORIES, "*.cpp")],
     # setuptools rebuilds the extension when a source is newer than it: the
-    # headers count too.
-    depends=files([*LIBRARY_DIRECTORIES, "include/gcrcrit"], "*.h"),
+    # headers count too, and this file and the version's.
+    depends=[*files([*LIBRARY_DIRECTORIES, "include/gcrcrit"], "*.h"), "setup.py",
+             "CMakeLists.txt"],
     include_dirs=["include", "src", *flint_include_dirs()],
     define_macros=[("GCRCRIT_VERSION", f'"{VERSION}"')],
     # Results must not depend on the compiler or its optimisation level.
@@ -61,5 +62,8 @@ extension = Pybind11Extension(
 # The library's sources compile in parallel: GCRCRIT_BUILD_JOBS, or every core.
 ParallelCompile("GCRCRIT_BUILD_JOBS", default=0).install()
 
-# Out of the way of the CMake presets' build directories.
-setup(version=VERSION, ext_modules=[extension], options={"build": {"build_base": "build-pip"}})
+# Out of the way of the CMake presets' build directories, or where
+# GCRCRIT_BUILD_BASE names.
+BUILD_BASE = os.environ.get("GCRCRIT_BUILD_BASE", "build-pip")
+
+setup(version=VERSION, ext_modules=[extension], options={"build": {"build_base": BUILD_BASE}})
