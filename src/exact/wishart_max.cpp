@@ -197,45 +197,50 @@ void ComplexWishartMaxDistribution::evaluate(Ball& probability, Ball* density, c
   Ball shape;
   arb_add_si(shape, alpha_, 1, prec);
   descending_gammas(gammas_, shape, u, 2 * p_ - 1, prec);
-  const slong full = density == nullptr ? p_ : p_ + 1;
-  BallMatrix matrix(full, full);
+  // The Hankel matrix is a Gram matrix, positive definite: det A is the
+  // square of the product of its Cholesky factor's diagonal, half the work
+  // of an LU decomposition.
+  BallMatrix hankel(p_, p_), factor(p_, p_);
   for (slong i = 0; i < p_; ++i) {
-    for (slong j = 0; j < p_; ++j) arb_set(matrix.entry(i, j), gammas_[static_cast<std::size_t>(i + j)]);
+    for (slong j = 0; j < p_; ++j) {
+      arb_set(hankel.entry(i, j), gammas_[static_cast<std::size_t>(i + j)]);
+    }
   }
   Ball scale;
   constant(scale, prec);
-  if (density != nullptr) {
-    // The border w_i = u^i (zero-based), and -u^alpha e^-u in front.
-    Ball power;
-    arb_one(power);
-    for (slong i = 0; i < p_; ++i) {
-      arb_set(matrix.entry(i, p_), power);
-      arb_set(matrix.entry(p_, i), power);
-      arb_mul(power, power, u, prec);
-    }
-    arb_zero(matrix.entry(p_, p_));
-    arb_mat_det(*density, matrix, prec);
-    Ball weight;
-    arb_log(weight, u, prec);
-    arb_mul(weight, weight, alpha_, prec);
-    arb_sub(weight, weight, u, prec);
-    arb_exp(weight, weight, prec);
-    arb_neg(weight, weight);
-    arb_mul(*density, *density, weight, prec);
-    arb_mul(*density, *density, scale, prec);
-    // The Hankel block alone, again: the bordered matrix was eliminated.
-    BallMatrix hankel(p_, p_);
-    for (slong i = 0; i < p_; ++i) {
-      for (slong j = 0; j < p_; ++j) arb_set(hankel.entry(i, j), gammas_[static_cast<std::size_t>(i + j)]);
-    }
-    arb_mat_det(probability, hankel, prec);
+  if (arb_mat_cho(factor, hankel, prec) == 0) {
+    // A pivot ball holds 0 or less at this precision: nothing is known.
+    arb_indeterminate(probability);
+    if (density != nullptr) arb_indeterminate(*density);
   } else {
-    arb_mat_det(probability, matrix, prec);
+    arb_one(probability);
+    for (slong i = 0; i < p_; ++i) arb_mul(probability, probability, factor.entry(i, i), prec);
+    arb_sqr(probability, probability, prec);
+    arb_mul(probability, probability, scale, prec);
+    if (density != nullptr) {
+      // d det A / du = u^alpha e^-u det A w^T A^-1 w, w_i = u^i (zero-based),
+      // and w^T A^-1 w = |L^-1 w|^2.
+      BallMatrix w(p_, 1), solved(p_, 1);
+      Ball power, weight;
+      arb_one(power);
+      for (slong i = 0; i < p_; ++i) {
+        arb_set(w.entry(i, 0), power);
+        arb_mul(power, power, u, prec);
+      }
+      arb_mat_solve_tril(solved, factor, w, 0, prec);
+      arb_zero(*density);
+      for (slong i = 0; i < p_; ++i) arb_addmul(*density, solved.entry(i, 0), solved.entry(i, 0), prec);
+      arb_log(weight, u, prec);
+      arb_mul(weight, weight, alpha_, prec);
+      arb_sub(weight, weight, u, prec);
+      arb_exp(weight, weight, prec);
+      arb_mul(*density, *density, weight, prec);
+      arb_mul(*density, *density, probability, prec);
+    }
   }
-  arb_mul(probability, probability, scale, prec);
-  const double cube = static_cast<double>(full) * static_cast<double>(full) *
-                      static_cast<double>(full);
-  last_work_ = (cube / 3.0 + kGammaWork + 8.0 * static_cast<double>(p_)) *
+  const double cube = static_cast<double>(p_) * static_cast<double>(p_) *
+                      static_cast<double>(p_);
+  last_work_ = (cube / 6.0 + kGammaWork + 8.0 * static_cast<double>(p_)) *
                std::pow(limbs(prec), 1.6);
 }
 

@@ -78,6 +78,17 @@ bool is_whole(double value) {
   return value == std::floor(value);
 }
 
+// The first working precision: the bits the elimination loses, some
+// p (6 + log2 p) for order p (74 to 86 at p = 10, 503 at p = 50, about 2000
+// at p = 150), p (7.5 + log2 p) for the complex matrix's Hankel determinant
+// (76, 575, 2200), plus those wanted and a limb, in whole limbs.
+slong first_precision(double order, bool complex) {
+  const double lost = order * ((complex ? 7.5 : 6.0) + std::log2(order));
+  const auto bits = static_cast<slong>(lost) + kCorrectBits + exact::kLimbBits;
+  return std::max(kFirstPrecision,
+                  (bits + exact::kLimbBits - 1) / exact::kLimbBits * exact::kLimbBits);
+}
+
 bool singular(double p, double n) {
   return !(n > p - 1.0);
 }
@@ -89,8 +100,7 @@ class WishartMax {
   WishartMax(double p, double n, double sigma2, double beta)
       : order_(singular(p, n) ? n : p), degrees_(singular(p, n) ? p : n),
         halving_(beta == 1.0 ? -1 : 0),
-        start_precision_(kFirstPrecision + 2 * exact::kLimbBits +
-                         exact::kLimbBits * static_cast<slong>(order_ / 6.0)) {
+        start_precision_(first_precision(order_, halving_ == 0)) {
     arb_set_d(sigma2_, sigma2);
     if (halving_ < 0) {
       real_.emplace(static_cast<slong>(order_), degrees_);
@@ -220,17 +230,18 @@ class WishartMax {
 
   // The precision after one that left `result` too wide: the bits it
   // lacked where it has some (a small tail lacks about log2 of its
-  // reciprocal), else twice the precision or the bits the Pfaffian lost plus
-  // those wanted if more (a tail that the ball does not tell from 0 may
-  // need many times the bits), and at least a limb more.
+  // reciprocal), else the bits the Pfaffian lost plus those wanted where it
+  // lost about all it had, and twice the precision where it did not (a tail
+  // that the ball does not tell from 0 may need many times the bits); at
+  // least a limb more.
   slong next_precision(const exact::Ball& result, slong prec) const {
     slong next = 2 * prec;
     const slong correct = arb_rel_accuracy_bits(result);
     const auto lost = real_ ? real_->last_lost_bits() : std::nullopt;
     if (arb_is_finite(result) && correct > 0) {
       next = prec + (kCorrectBits - correct) + 2 * exact::kLimbBits;
-    } else if (lost) {
-      next = std::max(next, *lost + kCorrectBits + 2 * exact::kLimbBits);
+    } else if (lost && *lost + kCorrectBits > prec) {
+      next = *lost + kCorrectBits + 2 * exact::kLimbBits;
     }
     next = std::max(next, prec + exact::kLimbBits);
     return (next + exact::kLimbBits - 1) / exact::kLimbBits * exact::kLimbBits;
@@ -308,8 +319,8 @@ class WishartMax {
   std::optional<exact::WishartMaxDistribution> real_;
   std::optional<exact::ComplexWishartMaxDistribution> complex_;
   exact::Ball sigma2_;
-  // The precision of the first evaluation, then that which decided the last
-  // comparison: the Pfaffian loses some 8 to 12 bits a row.
+  // The precision of the first evaluation (first_precision), then that
+  // which decided the last comparison.
   slong start_precision_;
   double work_ = 0.0;
 };
