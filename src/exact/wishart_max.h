@@ -76,19 +76,22 @@ class WishartMaxDistribution {
 //   C prod_i u_i^alpha e^(-u_i) prod_(i<j) (u_i - u_j)^2,  alpha = n - p,
 //   C = 1 / prod_(k=1..p) Gamma(k) Gamma(n - p + k),
 // and Andreief's identity gives P(u_1 <= U) = C det[gamma(alpha + i + j - 1, U)]
-// (i, j = 1..p).  Its derivative is the rank-one change of the Hankel matrix,
-// dA = U^alpha e^-U w w^T with w_i = U^(i-1):
-//   d det A / dU = -U^alpha e^-U det [[A, w], [w^T, 0]].
-// Ball arithmetic as above; the Hankel matrix is ill-conditioned, so callers
-// raise the precision until the ball is narrow enough.
+// (i, j = 1..p).  The Hankel matrix is a Gram matrix, positive definite, so
+// det A is the square of the product of its Cholesky factor's diagonal.  Its
+// derivative is the rank-one change dA = U^alpha e^-U w w^T, w_i = U^(i-1):
+//   d det A / dU = U^alpha e^-U det A w^T A^-1 w,  w^T A^-1 w = |L^-1 w|^2.
+// Ball arithmetic as above; the Hankel matrix is ill-conditioned (it loses
+// some p (7.5 + log2 p) bits), so callers raise the precision until the ball
+// is narrow enough.
 class ComplexWishartMaxDistribution {
  public:
   ComplexWishartMaxDistribution(slong p, double n);
 
   void evaluate(Ball& probability, Ball* density, const Ball& u, slong prec);
 
-  // As WishartMaxDistribution's: the determinant's order cubed times the
-  // precision in limbs to the power 1.6, plus the incomplete gammas.
+  // As WishartMaxDistribution's: the Cholesky factorisation's p^3 / 6
+  // multiply-adds times the precision in limbs to the power 1.6, plus the
+  // incomplete gammas.
   double last_work() const { return last_work_; }
 
  private:
