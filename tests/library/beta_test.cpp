@@ -1,5 +1,5 @@
-// The beta law: its values against mpmath (reference/beta_reference.txt, with
-// the script that made it), its quantiles as the nearest doubles, and the
+// The beta law: its values against mpmath (tests/reference/beta.csv, with the
+// script that made it), its quantiles as the nearest doubles, and the
 // largest root of one root, which is Beta(m + 1, n + 1).
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gcrcrit/evaluator.h"
+#include "reference_table.h"
 
 namespace gcrcrit {
 namespace {
@@ -43,89 +44,24 @@ Certified beta_at(double a, double b, const Question& question, double argument)
   return result;
 }
 
-// A reference value as a double and its natural logarithm, which stays exact
-// below the double range.
-struct Value {
-  double value;
-  double log;
-};
-
-Value parse_value(const std::string& text) {
-  const auto e = text.find_first_of("eE");
-  const double mantissa = std::strtod(text.substr(0, e).c_str(), nullptr);
-  const long exponent = e == std::string::npos ? 0 : std::stol(text.substr(e + 1));
-  return {std::strtod(text.c_str(), nullptr),
-          std::log(mantissa) + static_cast<double>(exponent) * std::log(10.0)};
-}
-
-struct Row {
-  double a, b;
-  char kind;  // 'P': x, cdf, sf, pdf; 'Q': p, its quantile
-  double argument;
-  std::vector<Value> values;
-};
-
-std::vector<Row> read_reference() {
-  std::ifstream file(GCRCRIT_BETA_REFERENCE_FILE);
-  std::vector<Row> rows;
-  std::string line;
-  while (std::getline(file, line)) {
-    std::istringstream fields(line);
-    Row row{};
-    fields >> row.a >> row.b >> row.kind >> row.argument;
-    std::string value;
-    while (fields >> value) row.values.push_back(parse_value(value));
-    rows.push_back(row);
-  }
+const std::vector<ReferenceRow>& reference() {
+  static const std::vector<ReferenceRow> rows =
+      read_reference_table(GCRCRIT_BETA_REFERENCE_FILE, "beta");
   return rows;
 }
 
-std::string label(const Row& row) {
-  std::ostringstream text;
-  text.precision(17);
-  text << "Beta(" << row.a << ", " << row.b << ") at " << row.argument;
-  return text.str();
-}
-
-constexpr double kRelative = 1e-15;
-
-// At least 1e-300, the enclosure holds the reference and is narrower than
-// 1e-15 relative; the logarithm carries the accuracy below.
-void expect_value(const Certified& found, const Certified& log_found, const Value& expected,
-                  double expected_log, double log_tolerance, const std::string& what) {
-  ASSERT_TRUE(found.certified() && log_found.certified()) << what;
-  if (expected.value >= 1e-300) {
-    EXPECT_LE(found.lower, expected.value) << what;
-    EXPECT_GE(found.upper, expected.value) << what;
-    EXPECT_LE(found.upper - found.lower, kRelative * expected.value) << what;
-  }
-  EXPECT_LE(log_found.lower, log_found.value) << what;
-  EXPECT_LE(log_found.value, log_found.upper) << what;
-  EXPECT_NEAR(log_found.value, expected_log, log_tolerance) << what;
-}
-
-// log P from the reference: log1p(-(1 - P)) for P above 1/2.
-double log_probability(const Value& probability, const Value& complement) {
-  return probability.value < 0.5 ? probability.log : std::log1p(-complement.value);
+Certified beta_at(const ReferenceRow& row, const Question& question, double argument) {
+  return beta_at(row.parameters.at(0), row.parameters.at(1), question, argument);
 }
 
 TEST(BetaReference, TailsAndDensityMatchMpmath) {
   int rows = 0;
-  for (const Row& row : read_reference()) {
-    if (row.kind != 'P') continue;
+  for (const ReferenceRow& row : reference()) {
+    if (row.question.function == Function::kQuantile) continue;
     ++rows;
-    const std::string where = label(row);
-    const Value &cdf = row.values.at(0), &sf = row.values.at(1), &pdf = row.values.at(2);
-    const double log_cdf = log_probability(cdf, sf), log_sf = log_probability(sf, cdf);
-    const double x = row.argument;
-    expect_value(beta_at(row.a, row.b, kCdf, x), beta_at(row.a, row.b, kLogCdf, x), cdf, log_cdf,
-                 kRelative * std::fabs(log_cdf), "cdf of " + where);
-    expect_value(beta_at(row.a, row.b, kSf, x), beta_at(row.a, row.b, kLogSf, x), sf, log_sf,
-                 kRelative * std::fabs(log_sf), "sf of " + where);
-    expect_value(beta_at(row.a, row.b, kPdf, x), beta_at(row.a, row.b, kLogPdf, x), pdf, pdf.log,
-                 kRelative * std::fmax(1.0, std::fabs(pdf.log)), "pdf of " + where);
+    expect_matches_reference(row, beta_at(row, row.question, row.argument));
   }
-  EXPECT_GE(rows, 40);
+  EXPECT_GE(rows, 240);
 }
 
 bool same_bits(double a, double b) {
@@ -137,13 +73,13 @@ bool same_bits(double a, double b) {
 // quantile of the log level encloses the level.
 TEST(BetaReference, QuantilesAreTheNearestDoubles) {
   int rows = 0;
-  for (const Row& row : read_reference()) {
-    if (row.kind != 'Q') continue;
+  for (const ReferenceRow& row : reference()) {
+    if (row.question.function != Function::kQuantile) continue;
     ++rows;
-    const std::string where = label(row);
+    const std::string where = describe(row);
     const double p = row.argument;
-    const double expected = row.values.at(0).value;
-    const Certified found = beta_at(row.a, row.b, kQuantile, p);
+    const double expected = row.value;
+    const Certified found = beta_at(row, kQuantile, p);
     ASSERT_TRUE(found.certified()) << where;
     EXPECT_TRUE(same_bits(found.value, expected)) << where << ": " << found.value;
     EXPECT_EQ(found.lower, std::nextafter(expected, 0.0)) << where;
@@ -151,13 +87,12 @@ TEST(BetaReference, QuantilesAreTheNearestDoubles) {
     // The log level's quantile: its enclosure's ends on either side of the
     // level.
     const double log_p = std::log(p);
-    const Certified from_log = beta_at(row.a, row.b, kLogQuantile, log_p);
+    const Certified from_log = beta_at(row, kLogQuantile, log_p);
     ASSERT_TRUE(from_log.certified()) << where;
-    EXPECT_LE(beta_at(row.a, row.b, kLogCdf, from_log.lower).lower, log_p) << where;
-    EXPECT_GE(beta_at(row.a, row.b, kLogCdf, from_log.upper).upper, log_p) << where;
+    EXPECT_LE(beta_at(row, kLogCdf, from_log.lower).lower, log_p) << where;
+    EXPECT_GE(beta_at(row, kLogCdf, from_log.upper).upper, log_p) << where;
     if (p >= 0.5) {
-      EXPECT_TRUE(same_bits(beta_at(row.a, row.b, kUpperQuantile, 1.0 - p).value, expected))
-          << where;
+      EXPECT_TRUE(same_bits(beta_at(row, kUpperQuantile, 1.0 - p).value, expected)) << where;
     }
   }
   EXPECT_GE(rows, 30);

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -14,118 +12,43 @@
 #include <vector>
 
 #include "gcrcrit/largest_root.h"
+#include "reference_table.h"
 
 namespace gcrcrit {
 namespace {
 
-// One row of the table: a question in the d/p/q vocabulary at one point.
-struct Row {
-  char question;    // 'd', 'p' or 'q'
-  bool lower_tail;  // p and q only
-  bool log;
-  int s;
-  double m, n, argument;
-  double value;  // the reference rounded to a double (0 below the double range)
-  std::string method;
-};
-
-std::vector<std::string> fields_of(const std::string& line) {
-  std::vector<std::string> fields;
-  std::istringstream text(line);
-  std::string field;
-  while (std::getline(text, field, ',')) fields.push_back(field);
-  if (!line.empty() && line.back() == ',') fields.emplace_back();
-  return fields;
-}
-
-double number(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
-
-// Columns law,question,lower_tail,log,s,m,n,argument,value,method.
-Row parse_row(const std::vector<std::string>& f) {
-  return Row{f.at(1).at(0), f.at(2) == "TRUE", f.at(3) == "TRUE", std::stoi(f.at(4)),
-             number(f.at(5)), number(f.at(6)), number(f.at(7)), number(f.at(8)), f.at(9)};
-}
-
-std::vector<Row> read_reference() {
-  std::ifstream file(GCRCRIT_REFERENCE_FILE);
-  std::vector<Row> rows;
-  std::string line;
-  bool header = true;
-  while (std::getline(file, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    if (header) {
-      header = false;
-      continue;
-    }
-    const auto fields = fields_of(line);
-    if (fields.at(0) == "largest_root") rows.push_back(parse_row(fields));
-  }
+const std::vector<ReferenceRow>& reference() {
+  static const std::vector<ReferenceRow> rows =
+      read_reference_table(GCRCRIT_REFERENCE_FILE, "largest_root");
   return rows;
 }
 
-const std::vector<Row>& reference() {
-  static const std::vector<Row> rows = read_reference();
-  return rows;
-}
-
-Quantity quantity_of(const Row& row) {
-  switch (row.question) {
-    case 'd':
-      return row.log ? Quantity::kLogPdf : Quantity::kPdf;
-    case 'p':
-      if (row.log) return row.lower_tail ? Quantity::kLogCdf : Quantity::kLogSf;
-      return row.lower_tail ? Quantity::kCdf : Quantity::kSf;
+Quantity quantity_of(const Question& q) {
+  switch (q.function) {
+    case Function::kDensity:
+      return q.log ? Quantity::kLogPdf : Quantity::kPdf;
+    case Function::kProbability:
+      if (q.log) return q.lower_tail ? Quantity::kLogCdf : Quantity::kLogSf;
+      return q.lower_tail ? Quantity::kCdf : Quantity::kSf;
     default:
-      if (row.log) return row.lower_tail ? Quantity::kQuantileOfLog : Quantity::kUpperQuantileOfLog;
-      return row.lower_tail ? Quantity::kQuantile : Quantity::kUpperQuantile;
+      if (q.log) return q.lower_tail ? Quantity::kQuantileOfLog : Quantity::kUpperQuantileOfLog;
+      return q.lower_tail ? Quantity::kQuantile : Quantity::kUpperQuantile;
   }
 }
 
-std::string label(const Row& row) {
-  std::ostringstream text;
-  text.precision(17);
-  text << row.question << (row.log ? " log" : "");
-  if (row.question != 'd') text << (row.lower_tail ? " lower" : " upper");
-  text << " s " << row.s << " m " << row.m << " n " << row.n << " at " << row.argument << " ("
-       << row.method << ")";
-  return text.str();
-}
-
-constexpr double kRelative = 1e-15;
-constexpr double kSmallest = 1e-300;
-
-// Probabilities and densities of at least 1e-300: the enclosure holds the
-// reference and is narrower than 1e-15 relative (smaller ones are checked
-// through their logarithms).  Logarithms: the enclosure holds the reference,
-// and the value lies within 1e-15 relative for a probability's, within
-// 1e-15 max(1, |log|) for the density's, which crosses 0.  Quantiles: the
-// double nearest the true quantile, or its neighbour at a midpoint.
-void expect_matches(const Row& row, const Certified& found) {
-  const std::string where = label(row);
-  ASSERT_TRUE(found.certified()) << where;
-  if (row.question == 'q') {
-    EXPECT_LE(std::fabs(found.value - row.value), std::nextafter(row.value, 2.0) - row.value)
-        << where;
-    return;
-  }
-  if (!row.log && row.value < kSmallest) return;
-  EXPECT_LE(found.lower, row.value) << where;
-  EXPECT_GE(found.upper, row.value) << where;
-  const double scale = row.log && row.question == 'd' ? std::fmax(1.0, std::fabs(row.value))
-                                                      : std::fabs(row.value);
-  EXPECT_NEAR(found.value, row.value, kRelative * scale) << where;
-  if (!row.log) {
-    EXPECT_LE(found.upper - found.lower, kRelative * row.value) << where;
-  }
+LargestRoot root_of(const ReferenceRow& row) {
+  return LargestRoot(static_cast<int>(row.parameters.at(0)), row.parameters.at(1),
+                     row.parameters.at(2));
 }
 
 TEST(LargestRootReference, EveryQuestionMatchesMpmath) {
   ASSERT_GE(reference().size(), 800u);
   int far_tail = 0;
-  for (const Row& row : reference()) {
-    const LargestRoot root(row.s, row.m, row.n);
-    expect_matches(row, root.certified(quantity_of(row), row.argument));
-    if (row.question == 'p' && !row.lower_tail && row.log && row.value < std::log(1e-250)) {
+  for (const ReferenceRow& row : reference()) {
+    expect_matches_reference(row, root_of(row).certified(quantity_of(row.question), row.argument));
+    const Question& q = row.question;
+    if (q.function == Function::kProbability && !q.lower_tail && q.log &&
+        row.value < std::log(1e-250)) {
       ++far_tail;
     }
   }
@@ -137,12 +60,16 @@ struct Point {
   double cdf = -1.0, sf = -1.0, pdf = -1.0;
 };
 
-std::map<std::tuple<std::string, int, double, double, double>, Point> points() {
-  std::map<std::tuple<std::string, int, double, double, double>, Point> found;
-  for (const Row& row : reference()) {
-    if (row.log || row.question == 'q') continue;
-    Point& point = found[{row.method, row.s, row.m, row.n, row.argument}];
-    (row.question == 'd' ? point.pdf : row.lower_tail ? point.cdf : point.sf) = row.value;
+using PointKey = std::tuple<std::string, std::vector<double>, double>;
+
+std::map<PointKey, Point> points() {
+  std::map<PointKey, Point> found;
+  for (const ReferenceRow& row : reference()) {
+    const Question& q = row.question;
+    if (q.log || q.function == Function::kQuantile) continue;
+    Point& point = found[{row.method, row.parameters, row.argument}];
+    (q.function == Function::kDensity ? point.pdf : q.lower_tail ? point.cdf : point.sf) =
+        row.value;
   }
   return found;
 }
@@ -152,18 +79,20 @@ std::map<std::tuple<std::string, int, double, double, double>, Point> points() {
 TEST(LargestRootReference, QuantilesGiveBackTheirPoints) {
   int checked = 0;
   for (const auto& [key, point] : points()) {
-    const auto& [method, s, m, n, x] = key;
+    const auto& [method, parameters, x] = key;
     if (point.pdf <= 0.0 || point.cdf < 0.0 || point.sf < 0.0) continue;
-    const LargestRoot root(s, m, n);
+    const LargestRoot root(static_cast<int>(parameters.at(0)), parameters.at(1),
+                           parameters.at(2));
     std::ostringstream where;
     where.precision(17);
-    where << "s " << s << " m " << m << " n " << n << " x " << x << " (" << method << ")";
+    where << "s " << parameters[0] << " m " << parameters[1] << " n " << parameters[2] << " x "
+          << x << " (" << method << ")";
     const double slack = 2.0 * (std::nextafter(x, 2.0) - x);
     if (point.cdf > 0.0 && point.cdf < 0.5) {
       const double tolerance = slack + 0x1p-53 * point.cdf / point.pdf;
       EXPECT_NEAR(root.quantile(point.cdf), x, tolerance) << where.str();
     }
-    if (point.sf >= kSmallest && point.sf < 1.0) {
+    if (point.sf >= 1e-300 && point.sf < 1.0) {
       const double tolerance = slack + 0x1p-53 * point.sf / point.pdf;
       EXPECT_NEAR(root.upper_quantile(point.sf), x, tolerance) << where.str();
     }
