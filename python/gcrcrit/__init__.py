@@ -3,9 +3,11 @@
 `largest_root` is a frozen distribution in the style of `scipy.stats`: cdf,
 sf, logcdf, logsf, pdf, logpdf, ppf and isf on numpy arrays, each value
 proven by ball arithmetic; `distribution` freezes any law of the library
-by its name and parameters.  `roy_test` runs Roy's largest-root test from the
-hypothesis and error matrices, and `roy_tests` adds exact p-values to every
-term of a statsmodels MANOVA.
+by its name and parameters.  `largest_root.rvs` draws from it, and
+`largest_root.to_scipy()` (or `gcrcrit.roy`, an `rv_continuous` with shapes
+s, m, n) gives it to scipy.stats' generic methods.  `roy_test` runs Roy's
+largest-root test from the hypothesis and error matrices, and `roy_tests`
+adds exact p-values to every term of a statsmodels MANOVA.
 
 Examples
 --------
