@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "gcrcrit/evaluator.h"
@@ -195,6 +196,30 @@ TEST(WishartMaxLaw, QuantilesAreTheNearestDoubles) {
     // ulp of x, the doubles' enclosures may round to the level itself.
     EXPECT_LE(rising * before.upper, rising * c.level) << c.p << " " << c.n << " " << c.level;
     EXPECT_GE(rising * after.lower, rising * c.level) << c.p << " " << c.n << " " << c.level;
+  }
+}
+
+// As p and n grow together, the critical value centred and scaled as
+// Johnstone (2001) does approaches the Tracy-Widom limit's (the 95 % points
+// of TW1 and TW2, 0.9793 and -0.2325, from the published tables): a trend,
+// the distance shrinking at each step, not a value.
+TEST(WishartMaxLaw, ApproachesTheTracyWidomLimit) {
+  const Question upper{Function::kQuantile, false, false};
+  for (const auto& [beta, limit] : {std::pair{1.0, 0.9793}, std::pair{2.0, -0.2325}}) {
+    double distance = std::numeric_limits<double>::infinity();
+    for (const double p : {5.0, 20.0, 80.0}) {
+      const double n = 2 * p;
+      const Certified q = value_at(p, n, 1, upper, 0.05, beta);
+      ASSERT_TRUE(q.certified());
+      // The real matrix centres with n - 1, as Johnstone's mean-centred data.
+      const double a = std::sqrt(beta == 1.0 ? n - 1 : n), b = std::sqrt(p);
+      const double centre = (a + b) * (a + b);
+      const double scale = (a + b) * std::cbrt(1 / a + 1 / b);
+      const double next = std::abs((q.value - centre) / scale - limit);
+      EXPECT_LT(next, distance) << "beta " << beta << " p " << p;
+      distance = next;
+    }
+    EXPECT_LT(distance, 0.05) << "beta " << beta;
   }
 }
 
