@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <new>
 #include <optional>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "exact/pfaffian.h"
 
@@ -49,136 +52,320 @@ class SharedThreads {
   std::mutex mutex_;
 };
 
-struct Slot {
-  std::optional<PointResult> result;
-  std::exception_ptr error;
-  bool done() const { return result.has_value() || error != nullptr; }
-};
-
-// The points computed and not yet handed on, in a ring of `window` slots:
-// a worker does not start point i before point i - window has been handed
-// on, so that a batch of any length holds a bounded number of results.
-class OrderedWork {
+// The threads that compute batches, kept from one batch to the next: a
+// thread costs more to start than a cheap point does to compute.  A batch's
+// workers go to idle threads, or to new ones where too few are idle, so that
+// they all start at once and the batches of many threads never wait for each
+// other's workers; the pool grows to the most workers running at once.
+class WorkerPool {
  public:
-  OrderedWork(std::size_t count, std::size_t window,
-              const std::function<PointResult(std::size_t)>& compute, SharedThreads& shared)
-      : count_(count), slots_(std::min(count, window)), compute_(compute), shared_(shared) {}
-
-  // Takes points until there are none left or the batch is stopped, once the
-  // workers have all been started (so that every point is shared among the
-  // threads granted, not those asked for).
-  void work() {
-    // Named so that debuggers and `top -H` show whose threads they are.
-    pthread_setname_np(pthread_self(), "gcrcrit-batch");
-    {
-      std::unique_lock lock(mutex_);
-      ready_.wait(lock, [this] { return open_; });
-    }
-    {
-      const exact::PfaffianThreadsScope scope(shared_.each());
-      const CancellationScope cancellable(cancellation_);
-      while (!stop_.load()) {
-        const std::size_t i = next_.fetch_add(1);
-        if (i >= count_ || !wait_for_room(i)) break;
-        Slot slot;
-        try {
-          slot.result = compute_(i);
-        } catch (...) {
-          slot.error = std::current_exception();
-        }
-        {
-          const std::lock_guard lock(mutex_);
-          slots_[i % slots_.size()] = std::move(slot);
-        }
-        ready_.notify_all();
-      }
-    }
-    shared_.leave();
-    flint_cleanup();
-  }
-
-  // Waits for point i, polling now and then; nullopt when poll stops the
-  // batch.  Rethrows the point's exception.
-  std::optional<PointResult> wait_for(std::size_t i, std::size_t done,
-                                      const std::function<bool(std::size_t)>& poll,
-                                      std::chrono::milliseconds interval) {
-    Slot& place = slots_[i % slots_.size()];
+  // Runs `task` on up to `count` threads at once, starting threads where
+  // too few are idle; returns how many run it (fewer where the system
+  // refuses a thread).
+  std::size_t run(std::size_t count, const std::function<void()>& task) {
     std::unique_lock lock(mutex_);
-    while (!place.done()) {
-      if (!ready_.wait_for(lock, interval, [&] { return place.done(); })) {
-        lock.unlock();
-        if (!poll(done)) return std::nullopt;
-        lock.lock();
-      }
+    while (idle_ < tasks_.size() + count && start_thread()) {
     }
-    Slot slot = std::move(place);
-    place = Slot{};
-    ++taken_;
+    const std::size_t free = std::min(count, idle_ - tasks_.size());
+    std::size_t granted = 0;
+    try {
+      for (; granted < free; ++granted) tasks_.push_back(task);
+    } catch (const std::bad_alloc&) {
+    }
+    const bool everyone = tasks_.size() == idle_;
     lock.unlock();
-    ready_.notify_all();
-    if (slot.error) std::rethrow_exception(slot.error);
-    return std::move(slot.result);
+    if (everyone) {
+      wake_.notify_all();
+    } else {
+      for (std::size_t t = 0; t < granted; ++t) wake_.notify_one();
+    }
+    return granted;
   }
 
-  void open() {
+  // Ends and joins the threads where none is running a task; false, leaving
+  // them be, where one is (a batch still running on another thread as the
+  // process ends).
+  bool close() {
     {
       const std::lock_guard lock(mutex_);
-      open_ = true;
+      if (idle_ != threads_.size() || !tasks_.empty()) return false;
+      closing_ = true;
     }
-    ready_.notify_all();
-  }
-
-  // No point is started after this, and those in progress stop.
-  void stop() {
-    stop_.store(true);
-    cancellation_.cancel();
-    open();
+    wake_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+    return true;
   }
 
  private:
-  // Waits until point i has a slot; false when the batch stops first.
-  bool wait_for_room(std::size_t i) {
+  // A new thread counts as idle from the start: the caller holds the lock
+  // until it has given it a task.
+  bool start_thread() {
+    try {
+      threads_.emplace_back([this] { serve(); });
+    } catch (const std::system_error&) {
+      return false;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    ++idle_;
+    return true;
+  }
+
+  void serve() {
+    // Named so that debuggers and `top -H` show whose threads they are.
+    pthread_setname_np(pthread_self(), "gcrcrit-batch");
     std::unique_lock lock(mutex_);
-    ready_.wait(lock, [&] { return stop_.load() || i < taken_ + slots_.size(); });
+    for (;;) {
+      wake_.wait(lock, [this] { return closing_ || !tasks_.empty(); });
+      if (tasks_.empty()) break;
+      --idle_;
+      const std::function<void()> task = std::move(tasks_.front());
+      tasks_.pop_front();
+      lock.unlock();
+      task();
+      lock.lock();
+      ++idle_;
+    }
+    lock.unlock();
+    flint_cleanup();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> tasks_;  // each with an idle thread to take it
+  std::size_t idle_ = 0;
+  bool closing_ = false;
+  std::vector<std::thread> threads_;
+};
+
+std::atomic<WorkerPool*> the_pool{nullptr};
+
+// A child of fork has none of its parent's threads: it starts a pool of its
+// own, leaving the parent's (and whatever lock of it was held) untouched.
+void forget_pool_in_child() {
+  the_pool.store(nullptr);
+}
+
+WorkerPool& worker_pool() {
+  WorkerPool* pool = the_pool.load(std::memory_order_acquire);
+  if (pool != nullptr) return *pool;
+  auto* made = new WorkerPool;
+  if (!the_pool.compare_exchange_strong(pool, made, std::memory_order_acq_rel)) {
+    delete made;
+    return *pool;
+  }
+  [[maybe_unused]] static const int registered =
+      pthread_atfork(nullptr, nullptr, forget_pool_in_child);
+  return *made;
+}
+
+// Joins the pool's threads as the process ends, so that their caches are
+// released and leak checkers find nothing of them.
+struct PoolCloser {
+  PoolCloser() = default;
+  PoolCloser(const PoolCloser&) = delete;
+  PoolCloser& operator=(const PoolCloser&) = delete;
+  ~PoolCloser() {
+    WorkerPool* pool = the_pool.exchange(nullptr);
+    if (pool != nullptr && pool->close()) delete pool;
+  }
+};
+const PoolCloser closer;
+
+struct Slot {
+  std::optional<PointResult> result;
+  std::exception_ptr error;
+};
+
+// Blocks of up to 64 points, about eight a worker, at least four a worker
+// within the window so that no worker waits for room while others finish.
+std::size_t block_size(std::size_t count, std::size_t window, std::size_t workers) {
+  const std::size_t share = std::min(count / (8 * workers), window / (4 * workers));
+  return std::clamp<std::size_t>(share, 1, std::min<std::size_t>(64, window));
+}
+
+// The points computed and not yet handed on, in a ring of `window` slots:
+// a worker does not start a block before every point `window` places
+// before the block's last has been handed on, so that a batch of any length
+// holds a bounded number of results.  A block is marked done as a whole,
+// and the calling thread hands on a block's points before it makes room.
+class OrderedWork {
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+ public:
+  OrderedWork(std::size_t count, std::size_t window, std::size_t workers,
+              const std::function<PointResult(std::size_t)>& compute, SharedThreads& shared)
+      : count_(count),
+        slots_(std::min(count, window)),
+        block_(block_size(count, slots_.size(), workers)),
+        done_(slots_.size() / block_ + 1, 0),
+        compute_(compute),
+        shared_(shared) {}
+
+  std::size_t blocks() const { return (count_ + block_ - 1) / block_; }
+  std::size_t first(std::size_t block) const { return block * block_; }
+  std::size_t end(std::size_t block) const { return std::min(count_, first(block) + block_); }
+
+  // Takes blocks until there are none left or the batch is stopped.
+  void work() {
+    {
+      const exact::PfaffianThreadsScope scope(shared_.each());
+      const CancellationScope cancellable(cancellation_);
+      for (;;) {
+        const std::size_t block = next_.fetch_add(1);
+        if (block >= blocks() || !wait_for_room(block)) break;
+        compute_block(block);
+      }
+    }
+    shared_.leave();
+    const std::lock_guard lock(mutex_);
+    --running_;
+    finished_.notify_all();
+  }
+
+  // Waits for `block`, polling now and then; false when poll stops the batch.
+  bool wait_for(std::size_t block, const std::function<bool(std::size_t)>& poll,
+                std::chrono::milliseconds interval) {
+    std::unique_lock lock(mutex_);
+    const auto done = [&] { return done_[block % done_.size()] == block + 1; };
+    while (!done()) {
+      awaited_ = block;
+      const bool ready = finished_.wait_for(lock, interval, done);
+      awaited_ = kNone;
+      if (!ready) {
+        lock.unlock();
+        if (!poll(first(block))) return false;
+        lock.lock();
+      }
+    }
+    return true;
+  }
+
+  // Point i of a block that is done; rethrows the point's exception.
+  PointResult take(std::size_t i) {
+    Slot slot = std::move(slots_[i % slots_.size()]);
+    slots_[i % slots_.size()] = Slot{};
+    if (slot.error) std::rethrow_exception(slot.error);
+    return std::move(*slot.result);
+  }
+
+  // Every point of `block` handed on: its slots are free.
+  void hand_on(std::size_t block) {
+    std::unique_lock lock(mutex_);
+    taken_ = end(block);
+    const bool wake = waiting_for_room_ > 0;
+    lock.unlock();
+    if (wake) room_.notify_all();
+  }
+
+  // Before the workers start: `count` of them are asked for.
+  void expect_workers(std::size_t count) {
+    const std::lock_guard lock(mutex_);
+    running_ = count;
+  }
+
+  // Lets the workers compute once it is known how many of the `asked` the
+  // system granted, so that every point is shared among the threads granted.
+  void open(std::size_t asked, std::size_t granted) {
+    std::unique_lock lock(mutex_);
+    running_ -= asked - granted;
+    open_ = true;
+    const bool wake = waiting_for_room_ > 0;
+    lock.unlock();
+    if (wake) room_.notify_all();
+  }
+
+  // No block is started after this, and the evaluations in progress stop.
+  void stop() {
+    {
+      const std::lock_guard lock(mutex_);
+      stop_.store(true);
+    }
+    cancellation_.cancel();
+    room_.notify_all();
+  }
+
+  void wait_for_workers() {
+    std::unique_lock lock(mutex_);
+    finished_.wait(lock, [this] { return running_ == 0; });
+  }
+
+ private:
+  void compute_block(std::size_t block) {
+    for (std::size_t i = first(block); i < end(block) && !stop_.load(); ++i) {
+      Slot& slot = slots_[i % slots_.size()];
+      try {
+        slot.result = compute_(i);
+      } catch (...) {
+        slot.error = std::current_exception();
+      }
+    }
+    const std::lock_guard lock(mutex_);
+    done_[block % done_.size()] = block + 1;
+    if (awaited_ == block) finished_.notify_all();
+  }
+
+  // Waits until every point of `block` has a slot; false when the batch
+  // stops first.
+  bool wait_for_room(std::size_t block) {
+    std::unique_lock lock(mutex_);
+    ++waiting_for_room_;
+    room_.wait(lock, [&] {
+      return stop_.load() || (open_ && end(block) <= taken_ + slots_.size());
+    });
+    --waiting_for_room_;
     return !stop_.load();
   }
 
   std::size_t count_;
   std::vector<Slot> slots_;
+  std::size_t block_;
+  std::vector<std::size_t> done_;  // block + 1 for a block done, by block in a ring
   const std::function<PointResult(std::size_t)>& compute_;
   SharedThreads& shared_;
-  std::atomic<std::size_t> next_{0};
+  std::atomic<std::size_t> next_{0};  // the next block to claim
   std::atomic<bool> stop_{false};
   Cancellation cancellation_;
-  bool open_ = false;
-  std::size_t taken_ = 0;  // points handed on
   std::mutex mutex_;
-  std::condition_variable ready_;
+  std::condition_variable room_;      // workers wait for room
+  std::condition_variable finished_;  // the caller waits for blocks and workers
+  bool open_ = false;
+  std::size_t awaited_ = kNone;  // the block the caller sleeps for
+  std::size_t waiting_for_room_ = 0;
+  std::size_t running_ = 0;
+  std::size_t taken_ = 0;  // points handed on, in whole blocks
 };
 
-// Stops the work and joins the workers however the caller leaves.
-struct Workers {
-  OrderedWork& work;
-  std::vector<std::thread> threads;
-  ~Workers() {
-    work.stop();
-    for (std::thread& thread : threads) thread.join();
+// Stops the work and waits for its workers however the caller leaves.
+class StopsWork {
+ public:
+  explicit StopsWork(OrderedWork& work) : work_(work) {}
+  StopsWork(const StopsWork&) = delete;
+  StopsWork& operator=(const StopsWork&) = delete;
+  ~StopsWork() {
+    work_.stop();
+    work_.wait_for_workers();
   }
+
+ private:
+  OrderedWork& work_;
 };
 
 // Starts up to `count` workers; the places of those the system refuses are
 // given up, so that the evaluations of the others are shared among fewer.
-void start_workers(Workers& workers, std::size_t count, SharedThreads& shared,
-                   const ThreadStarter& start) {
+std::size_t start_workers(OrderedWork& work, std::size_t count, SharedThreads& shared,
+                          const WorkerStarter& start) {
+  work.expect_workers(count);
+  std::size_t granted = 0;
   try {
-    workers.threads.reserve(count);
-  } catch (const std::bad_alloc&) {
+    granted = start(count, [&work] { work.work(); });
+  } catch (...) {
+    work.open(count, 0);
+    throw;
   }
-  for (std::size_t t = 0; t < count; ++t) {
-    if (!start(workers.threads, [&work = workers.work] { work.work(); })) break;
-  }
-  for (std::size_t t = workers.threads.size(); t < count; ++t) shared.leave();
-  workers.work.open();
+  for (std::size_t t = granted; t < count; ++t) shared.leave();
+  work.open(count, granted);
+  return granted;
 }
 
 // Every point on the calling thread, its evaluations shared among `threads`.
@@ -199,21 +386,14 @@ std::size_t run_on_caller(const OrderedRun& run,
 
 }  // namespace
 
-bool start_system_thread(std::vector<std::thread>& threads, std::function<void()> body) {
-  try {
-    threads.emplace_back(std::move(body));
-    return true;
-  } catch (const std::system_error&) {
-    return false;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+std::size_t start_pool_workers(std::size_t count, const std::function<void()>& task) {
+  return worker_pool().run(count, task);
 }
 
 std::size_t run_in_order(const OrderedRun& run,
                          const std::function<PointResult(std::size_t)>& compute,
                          const std::function<bool(std::size_t, const PointResult&)>& deliver,
-                         const std::function<bool(std::size_t)>& poll, const ThreadStarter& start) {
+                         const std::function<bool(std::size_t)>& poll, const WorkerStarter& start) {
   if (run.count == 0) return 0;
   if (!run.caller_polls && (run.threads <= 1 || run.count == 1)) {
     return run_on_caller(run, compute, deliver, poll);
@@ -221,16 +401,19 @@ std::size_t run_in_order(const OrderedRun& run,
   const std::size_t wanted =
       std::min<std::size_t>(static_cast<std::size_t>(std::max(run.threads, 1)), run.count);
   SharedThreads shared(run.threads, wanted);
-  const std::size_t window = run.window > 0 ? run.window : std::max<std::size_t>(64, 16 * wanted);
-  OrderedWork work(run.count, window, compute, shared);
-  Workers workers{work, {}};
-  start_workers(workers, wanted, shared, start);
-  if (workers.threads.empty()) return run_on_caller(run, compute, deliver, poll);
-  for (std::size_t i = 0; i < run.count; ++i) {
-    auto result = work.wait_for(i, i, poll, run.poll_interval);
-    if (!result) return i;
-    if (!deliver(i, *result)) return i + 1;
-    if (!poll(i + 1)) return i + 1;
+  const std::size_t window = run.window > 0 ? run.window : 256 * wanted;
+  OrderedWork work(run.count, window, wanted, compute, shared);
+  const StopsWork stops(work);
+  if (start_workers(work, wanted, shared, start) == 0) {
+    return run_on_caller(run, compute, deliver, poll);
+  }
+  for (std::size_t block = 0; block < work.blocks(); ++block) {
+    if (!work.wait_for(block, poll, run.poll_interval)) return work.first(block);
+    for (std::size_t i = work.first(block); i < work.end(block); ++i) {
+      if (!deliver(i, work.take(i))) return i + 1;
+      if (!poll(i + 1)) return i + 1;
+    }
+    work.hand_on(block);
   }
   return run.count;
 }

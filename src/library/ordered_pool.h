@@ -20,25 +20,31 @@
 // Workers run at most `window` points ahead of the point handed on next, so
 // that a batch of any length holds a bounded number of results.
 //
-// Where the system refuses a thread the batch goes on with the workers it
-// has; with none, or where one thread is wanted and the caller need not poll
-// while it computes, the calling thread computes every point itself.
+// Workers claim points in blocks (up to 64, about eight blocks a worker),
+// and the calling thread waits once a block, not once a point.
+//
+// The workers are threads of a pool that the process keeps from one batch to
+// the next (start_pool_worker): started when first needed, as many as the
+// most workers running at once, and joined at exit with their Arb caches
+// released.  Where the system refuses a thread the batch goes on with the
+// workers it has; with none, or where one thread is wanted and the caller
+// need not poll while it computes, the calling thread computes every point
+// itself.
 
 #include <chrono>
 #include <cstddef>
 #include <functional>
-#include <thread>
-#include <vector>
 
 #include "gcrcrit/evaluator.h"
 
 namespace gcrcrit::library {
 
-// Starts a thread running `body` and adds it to `threads`; false where the
-// system refuses it.
-using ThreadStarter =
-    std::function<bool(std::vector<std::thread>& threads, std::function<void()> body)>;
-bool start_system_thread(std::vector<std::thread>& threads, std::function<void()> body);
+// Runs `task` on up to `count` workers at once; returns how many run it
+// (fewer where the system refuses threads).
+using WorkerStarter =
+    std::function<std::size_t(std::size_t count, const std::function<void()>& task)>;
+// On idle threads of the process's pool, and new ones where too few are idle.
+std::size_t start_pool_workers(std::size_t count, const std::function<void()>& task);
 
 struct OrderedRun {
   std::size_t count = 0;
@@ -47,8 +53,8 @@ struct OrderedRun {
   // while a point computes.
   bool caller_polls = false;
   std::chrono::milliseconds poll_interval{100};
-  // Points computed ahead of the one handed on next, at most; 0 for 16 a
-  // worker (at least 64).
+  // Points computed ahead of the one handed on next, at most; 0 for 256 a
+  // worker.
   std::size_t window = 0;
   // The caller's Cancellation, obeyed by the evaluations of points computed
   // on the calling thread; poll watches it for the workers.
@@ -60,6 +66,6 @@ std::size_t run_in_order(const OrderedRun& run,
                          const std::function<PointResult(std::size_t)>& compute,
                          const std::function<bool(std::size_t, const PointResult&)>& deliver,
                          const std::function<bool(std::size_t)>& poll,
-                         const ThreadStarter& start = start_system_thread);
+                         const WorkerStarter& start = start_pool_workers);
 
 }  // namespace gcrcrit::library

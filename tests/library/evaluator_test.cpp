@@ -5,6 +5,8 @@
 #include "gcrcrit/evaluator.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -577,12 +579,9 @@ TEST(Evaluator, SinkStopsTheBatch) {
 std::vector<double> threads_seen(int threads, std::size_t count, std::size_t granted,
                                  std::ptrdiff_t together) {
   std::latch computing(together);
-  std::size_t started = 0;
-  const library::ThreadStarter starter = [&](std::vector<std::thread>& into,
-                                             std::function<void()> body) {
-    if (started == granted) return false;
-    ++started;
-    return library::start_system_thread(into, std::move(body));
+  const library::WorkerStarter starter = [granted](std::size_t asked,
+                                                   const std::function<void()>& task) {
+    return library::start_pool_workers(std::min(asked, granted), task);
   };
   std::vector<double> seen;
   const std::size_t handed_on = library::run_in_order(
@@ -654,6 +653,64 @@ TEST(OrderedPool, RethrowsAnExceptionOfAPointInItsTurn) {
                    [](std::size_t) { return true; }),
                std::runtime_error);
   EXPECT_EQ(handed_on, (std::vector<std::size_t>{0, 1, 2}));
+}
+
+// A batch of `count` points whose value is their index, on `threads`
+// workers; returns the points handed on, checking that they come in order.
+std::size_t indices_in_order(std::size_t count, int threads, std::size_t stop_after = 0) {
+  std::size_t next = 0;
+  const std::size_t handed_on = library::run_in_order(
+      {count, threads, false, std::chrono::milliseconds(100)},
+      [](std::size_t i) {
+        return PointResult{{double(i), double(i), double(i), Status::kCertified}, {}};
+      },
+      [&next, stop_after](std::size_t i, const PointResult& point) {
+        EXPECT_EQ(i, next);
+        EXPECT_EQ(point.value.value, double(i));
+        ++next;
+        return stop_after == 0 || next < stop_after;
+      },
+      [](std::size_t) { return true; });
+  EXPECT_EQ(handed_on, next);
+  return handed_on;
+}
+
+TEST(OrderedPool, BatchesOfManyThreadsAtOnceEachComeInOrder) {
+  // Eight callers at once on the pool's threads, with batches of one point to
+  // several blocks a worker, each claimed from the same pool.
+  std::vector<std::thread> callers;
+  for (int caller = 0; caller < 8; ++caller) {
+    callers.emplace_back([caller] {
+      for (const std::size_t count : {2, 37, 1000, 5000}) {
+        EXPECT_EQ(indices_in_order(count, 2 + caller % 4), count);
+      }
+    });
+  }
+  for (std::thread& caller : callers) caller.join();
+}
+
+TEST(OrderedPool, ASinkStopInsideABlockHandsOnNothingAfterIt) {
+  // 1000 points on 4 workers are claimed in blocks of 31; the stops fall
+  // inside the first block, inside a later one and on the last point.
+  for (const std::size_t stop_after : {5, 100, 1000}) {
+    EXPECT_EQ(indices_in_order(1000, 4, stop_after), stop_after);
+  }
+}
+
+TEST(OrderedPool, AForkedChildComputesOnThreadsOfItsOwn) {
+  // The parent's pool has threads; the child has none of them, and a batch
+  // there must not wait for them.
+  ASSERT_EQ(indices_in_order(100, 4), 100U);
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    const bool computed = indices_in_order(100, 4) == 100;
+    _exit(computed ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(Evaluator, ASecondLawFromItsDescriptionAlone) {
