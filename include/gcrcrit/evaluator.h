@@ -79,11 +79,14 @@
 //   batches at once.  With one thread and no progress callback (or where
 //   the system grants none) the points are computed on the calling thread,
 //   which keeps its Arb caches as after calls of largest_root.h
-//   (release_thread_caches); the batch's own threads release theirs.  So are
+//   (release_thread_caches).  So are
 //   the points of a batch of at most 8, each quick for the law's engine (Law::quick:
 //   for the largest root, s up to 4 with m and n up to 100) or settled
 //   without it, whatever the threads and the callback: a thread would cost
-//   more than such points.
+//   more than such points.  The other batches run on threads that the
+//   process keeps from one batch to the next (as many as batches use at
+//   once); they keep their Arb caches until the process ends, when they are
+//   joined and release them.  A child of fork starts threads of its own.
 //
 // PROGRESS AND CANCELLING
 //   Options::progress, when given, is called on the calling thread with the
