@@ -187,8 +187,10 @@ std::size_t block_size(std::size_t count, std::size_t window, std::size_t worker
 // The points computed and not yet handed on, in a ring of `window` slots:
 // a worker does not start a block before every point `window` places
 // before the block's last has been handed on, so that a batch of any length
-// holds a bounded number of results.  A block is marked done as a whole,
-// and the calling thread hands on a block's points before it makes room.
+// holds a bounded number of results.  Each block tells how far its worker
+// has come in an atomic of its own, which the calling thread reads without a
+// lock; only when it must wait does it sleep, and only then does the worker
+// of the point it waits for wake it.  Room is made a whole block at a time.
 class OrderedWork {
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
@@ -198,7 +200,7 @@ class OrderedWork {
       : count_(count),
         slots_(std::min(count, window)),
         block_(block_size(count, slots_.size(), workers)),
-        done_(slots_.size() / block_ + 1, 0),
+        reached_(slots_.size() / block_ + 2),
         compute_(compute),
         shared_(shared) {}
 
@@ -223,25 +225,28 @@ class OrderedWork {
     finished_.notify_all();
   }
 
-  // Waits for `block`, polling now and then; false when poll stops the batch.
-  bool wait_for(std::size_t block, const std::function<bool(std::size_t)>& poll,
+  // Waits for point i, polling now and then; false when poll stops the
+  // batch.
+  bool wait_for(std::size_t i, const std::function<bool(std::size_t)>& poll,
                 std::chrono::milliseconds interval) {
+    const std::atomic<std::size_t>& reached = reached_[(i / block_) % reached_.size()];
+    if (reached.load(std::memory_order_acquire) > i) return true;
     std::unique_lock lock(mutex_);
-    const auto done = [&] { return done_[block % done_.size()] == block + 1; };
+    const auto done = [&] { return reached.load() > i; };
     while (!done()) {
-      awaited_ = block;
+      awaited_.store(i);
       const bool ready = finished_.wait_for(lock, interval, done);
-      awaited_ = kNone;
+      awaited_.store(kNone);
       if (!ready) {
         lock.unlock();
-        if (!poll(first(block))) return false;
+        if (!poll(i)) return false;
         lock.lock();
       }
     }
     return true;
   }
 
-  // Point i of a block that is done; rethrows the point's exception.
+  // Point i, once done; rethrows the point's exception.
   PointResult take(std::size_t i) {
     Slot slot = std::move(slots_[i % slots_.size()]);
     slots_[i % slots_.size()] = Slot{};
@@ -291,7 +296,11 @@ class OrderedWork {
   }
 
  private:
+  // The entry of a block in `reached_` holds the first of its points not
+  // yet done: from the block before in the ring, at most its first point,
+  // until the first is done.
   void compute_block(std::size_t block) {
+    std::atomic<std::size_t>& reached = reached_[block % reached_.size()];
     for (std::size_t i = first(block); i < end(block) && !stop_.load(); ++i) {
       Slot& slot = slots_[i % slots_.size()];
       try {
@@ -299,10 +308,15 @@ class OrderedWork {
       } catch (...) {
         slot.error = std::current_exception();
       }
+      // Sequentially consistent with the caller's store of awaited_ and load
+      // of reached: either the caller sees the point done, or this worker
+      // sees it waiting and wakes it.
+      reached.store(i + 1);
+      if (awaited_.load() == i) {
+        const std::lock_guard lock(mutex_);
+        finished_.notify_all();
+      }
     }
-    const std::lock_guard lock(mutex_);
-    done_[block % done_.size()] = block + 1;
-    if (awaited_ == block) finished_.notify_all();
   }
 
   // Waits until every point of `block` has a slot; false when the batch
@@ -320,7 +334,7 @@ class OrderedWork {
   std::size_t count_;
   std::vector<Slot> slots_;
   std::size_t block_;
-  std::vector<std::size_t> done_;  // block + 1 for a block done, by block in a ring
+  std::vector<std::atomic<std::size_t>> reached_;  // by block, in a ring
   const std::function<PointResult(std::size_t)>& compute_;
   SharedThreads& shared_;
   std::atomic<std::size_t> next_{0};  // the next block to claim
@@ -330,7 +344,7 @@ class OrderedWork {
   std::condition_variable room_;      // workers wait for room
   std::condition_variable finished_;  // the caller waits for blocks and workers
   bool open_ = false;
-  std::size_t awaited_ = kNone;  // the block the caller sleeps for
+  std::atomic<std::size_t> awaited_{kNone};  // the point the caller sleeps for
   std::size_t waiting_for_room_ = 0;
   std::size_t running_ = 0;
   std::size_t taken_ = 0;  // points handed on, in whole blocks
@@ -408,8 +422,8 @@ std::size_t run_in_order(const OrderedRun& run,
     return run_on_caller(run, compute, deliver, poll);
   }
   for (std::size_t block = 0; block < work.blocks(); ++block) {
-    if (!work.wait_for(block, poll, run.poll_interval)) return work.first(block);
     for (std::size_t i = work.first(block); i < work.end(block); ++i) {
+      if (!work.wait_for(i, poll, run.poll_interval)) return i;
       if (!deliver(i, work.take(i))) return i + 1;
       if (!poll(i + 1)) return i + 1;
     }

@@ -20,8 +20,9 @@
 // Workers run at most `window` points ahead of the point handed on next, so
 // that a batch of any length holds a bounded number of results.
 //
-// Workers claim points in blocks (up to 64, about eight blocks a worker),
-// and the calling thread waits once a block, not once a point.
+// Workers claim points in blocks (up to 64, about eight blocks a worker);
+// the calling thread takes no lock for a point already done, and is woken
+// only for the point it waits for.
 //
 // The workers are threads of a pool that the process keeps from one batch to
 // the next (start_pool_worker): started when first needed, as many as the
