@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <latch>
 #include <limits>
 #include <mutex>
@@ -695,6 +696,26 @@ TEST(OrderedPool, ASinkStopInsideABlockHandsOnNothingAfterIt) {
   for (const std::size_t stop_after : {5, 100, 1000}) {
     EXPECT_EQ(indices_in_order(1000, 4, stop_after), stop_after);
   }
+}
+
+TEST(OrderedPool, APointIsHandedOnBeforeTheRestOfItsBlockIsDone) {
+  // Point 5 computes only once point 4 has been handed on: the two are in
+  // the same block of one worker, so this ends only where points are handed
+  // on one by one as they are done, not a block at a time.
+  std::promise<void> fourth_handed_on;
+  const std::shared_future<void> fourth = fourth_handed_on.get_future().share();
+  const std::size_t handed_on = library::run_in_order(
+      {200, 2, false, std::chrono::milliseconds(100)},
+      [&fourth](std::size_t i) {
+        if (i == 5) fourth.wait();
+        return PointResult{{double(i), double(i), double(i), Status::kCertified}, {}};
+      },
+      [&fourth_handed_on](std::size_t i, const PointResult&) {
+        if (i == 4) fourth_handed_on.set_value();
+        return true;
+      },
+      [](std::size_t) { return true; });
+  EXPECT_EQ(handed_on, 200U);
 }
 
 TEST(OrderedPool, AForkedChildComputesOnThreadsOfItsOwn) {
