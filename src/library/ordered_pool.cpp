@@ -189,8 +189,10 @@ std::size_t block_size(std::size_t count, std::size_t window, std::size_t worker
 // before the block's last has been handed on, so that a batch of any length
 // holds a bounded number of results.  Each block tells how far its worker
 // has come in an atomic of its own, which the calling thread reads without a
-// lock; only when it must wait does it sleep, and only then does the worker
-// of the point it waits for wake it.  Room is made a whole block at a time.
+// lock.  Where it must wait it sleeps until the block of the point it waits
+// for is done, or until it polls, when it hands on what is done: a wake a
+// block, not a point, for cheap points, and slow ones handed on at least at
+// each poll.  Room is made a whole block at a time.
 class OrderedWork {
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
@@ -226,7 +228,7 @@ class OrderedWork {
   }
 
   // Waits for point i, polling now and then; false when poll stops the
-  // batch.
+  // batch.  Its block's worker wakes the caller once the block is done.
   bool wait_for(std::size_t i, const std::function<bool(std::size_t)>& poll,
                 std::chrono::milliseconds interval) {
     const std::atomic<std::size_t>& reached = reached_[(i / block_) % reached_.size()];
@@ -308,14 +310,16 @@ class OrderedWork {
       } catch (...) {
         slot.error = std::current_exception();
       }
-      // Sequentially consistent with the caller's store of awaited_ and load
-      // of reached: either the caller sees the point done, or this worker
-      // sees it waiting and wakes it.
-      reached.store(i + 1);
-      if (awaited_.load() == i) {
-        const std::lock_guard lock(mutex_);
-        finished_.notify_all();
-      }
+      reached.store(i + 1, std::memory_order_release);
+    }
+    // Sequentially consistent with the caller's store of awaited_ and load
+    // of reached: either the caller sees the block done, or this worker sees
+    // it waiting for a point of the block and wakes it.
+    reached.store(reached.load(std::memory_order_relaxed));
+    const std::size_t awaited = awaited_.load();
+    if (awaited >= first(block) && awaited < end(block)) {
+      const std::lock_guard lock(mutex_);
+      finished_.notify_all();
     }
   }
 

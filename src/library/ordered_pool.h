@@ -2,9 +2,9 @@
 // The threads of one batch: points computed on workers, handed on in order.
 //
 // compute(i) runs for i = 0 .. count-1 on up to `threads` workers; deliver(i,
-// result) runs on the calling thread for i in increasing order as soon as
-// point i and every point before it are done, so that results stream while
-// later points compute.  poll(done) runs on the calling thread after each
+// result) runs on the calling thread for i in increasing order once point i
+// and every point before it are done, so that results stream while later
+// points compute.  poll(done) runs on the calling thread after each
 // point handed on and every `poll_interval` while it waits.  deliver or poll
 // returning false stops the batch: no new point is started, none is handed
 // on, and the evaluations in progress on the workers stop within a step
@@ -21,8 +21,9 @@
 // that a batch of any length holds a bounded number of results.
 //
 // Workers claim points in blocks (up to 64, about eight blocks a worker);
-// the calling thread takes no lock for a point already done, and is woken
-// only for the point it waits for.
+// the calling thread takes no lock for a point already done, and sleeps for
+// one until its block is done or until it polls next, so that a point slow
+// to compute is handed on within a poll_interval of being done.
 //
 // The workers are threads of a pool that the process keeps from one batch to
 // the next (start_pool_worker): started when first needed, as many as the
