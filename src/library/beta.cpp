@@ -31,29 +31,17 @@
 #include "exact/ball.h"
 #include "exact/incomplete_beta.h"
 #include "exact/precision.h"
+#include "library/certified.h"
 
 namespace gcrcrit::library {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr slong kFirstPrecision = 64;
 constexpr slong kPrecisionCap = 4096;
 constexpr slong kCorrectBits = 60;
 // Units of work of the incomplete beta ladder's cost model for one point
 // (the largest root's budget for one call).
 constexpr double kWorkBudget = 6.0e9;
-
-Certified declined(Status status) {
-  return {kNaN, kNaN, kNaN, status};
-}
-
-// The ball as doubles: its bounds rounded outwards, its midpoint to nearest.
-Certified from_ball(const exact::Ball& ball) {
-  const double lower = exact::double_bound(ball, false);
-  const double upper = exact::double_bound(ball, true);
-  const double middle = arf_get_d(arb_midref(ball.get()), ARF_RND_NEAR);
-  return {std::clamp(middle, lower, upper), lower, upper, Status::kCertified};
-}
 
 class Beta {
  public:
@@ -168,19 +156,6 @@ class Beta {
   exact::Ball b_;
   double work_ = 0.0;
 };
-
-double from_bits(std::uint64_t bits) {
-  return std::bit_cast<double>(bits);
-}
-
-// The midpoint between the double of these bits and the next one, exactly.
-void rounding_midpoint(exact::Ball& midpoint, std::uint64_t bits) {
-  exact::Ball next;
-  arb_set_d(midpoint, from_bits(bits));
-  arb_set_d(next, from_bits(bits + 1));
-  arb_add(midpoint, midpoint, next, exact::kPointPrecision);
-  arb_mul_2exp_si(midpoint, midpoint, -1);
-}
 
 // The double nearest the quantile: the first double k of [0, 1] whose upper
 // rounding midpoint lies beyond it, that is where the lower tail has passed

@@ -6,19 +6,15 @@
 #include <optional>
 
 #include "exact/cancellation.h"
+#include "library/certified.h"
 
 namespace gcrcrit::library {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // The bounds below are computed in doubles with an error below 2^-52 (a few
 // roundings of values of at most 1 + 0.001, and 0.001 itself), and widened
 // by this margin, which keeps them outside the exact bounds.
 constexpr double kBoundMargin = 0x1p-50;
-
-Certified declined(Status status) {
-  return {kNaN, kNaN, kNaN, status};
-}
 
 // A value the engine gave up on because the caller asked it to stop was
 // cancelled, not declined.

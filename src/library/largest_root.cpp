@@ -19,16 +19,18 @@
 #include "exact/exact.h"
 #include "exact/pfaffian.h"
 #include "exact/precision.h"
+#include "library/certified.h"
 #include "library/edges.h"
 #include "library/shown.h"
 
 namespace gcrcrit {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
+using library::declined;
 using library::exactly;
+using library::from_ball;
 using library::shown;
 
 std::string shown(std::int64_t value) {
@@ -47,19 +49,6 @@ void check_shape(const char* name, double value) {
 
 void check_count(const char* name, std::int64_t value) {
   if (value < 1) reject(std::string(name) + " must be at least 1, not " + shown(value));
-}
-
-Certified declined(Status status) {
-  return {kNaN, kNaN, kNaN, status};
-}
-
-// The ball as doubles: its bounds rounded outwards, its midpoint to nearest
-// (kept inside the bounds).
-Certified from_ball(const exact::Ball& ball) {
-  const double lower = exact::double_bound(ball, false);
-  const double upper = exact::double_bound(ball, true);
-  const double middle = arf_get_d(arb_midref(ball.get()), ARF_RND_NEAR);
-  return {std::clamp(middle, lower, upper), lower, upper, Status::kCertified};
 }
 
 // The logarithm of a positive ball, or -infinity for an exact zero.

@@ -43,12 +43,12 @@
 #include "exact/ball.h"
 #include "exact/precision.h"
 #include "exact/wishart_max.h"
+#include "library/certified.h"
 #include "library/shown.h"
 
 namespace gcrcrit::library {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr slong kFirstPrecision = 64;
 constexpr slong kPrecisionCap = 32768;
 constexpr slong kCorrectBits = 60;
@@ -61,18 +61,6 @@ constexpr slong kGuessPrecision = 128;
 constexpr int kNewtonSteps = 60;
 // Units of work of the distribution's cost model for one point.
 constexpr double kWorkBudget = 2.0e11;
-
-Certified declined(Status status) {
-  return {kNaN, kNaN, kNaN, status};
-}
-
-// The ball as doubles: its bounds rounded outwards, its midpoint to nearest.
-Certified from_ball(const exact::Ball& ball) {
-  const double lower = exact::double_bound(ball, false);
-  const double upper = exact::double_bound(ball, true);
-  const double middle = arf_get_d(arb_midref(ball.get()), ARF_RND_NEAR);
-  return {std::clamp(middle, lower, upper), lower, upper, Status::kCertified};
-}
 
 bool is_whole(double value) {
   return value == std::floor(value);
@@ -324,26 +312,6 @@ class WishartMax {
   slong start_precision_;
   double work_ = 0.0;
 };
-
-double from_bits(std::uint64_t bits) {
-  return std::bit_cast<double>(bits);
-}
-
-// The midpoint between the double of these bits and the next one, exactly;
-// above the largest double, the point 2^1024 - 2^970 where rounding passes
-// to infinity.
-void rounding_midpoint(exact::Ball& midpoint, std::uint64_t bits) {
-  exact::Ball next;
-  arb_set_d(midpoint, from_bits(bits));
-  if (std::isfinite(from_bits(bits + 1))) {
-    arb_set_d(next, from_bits(bits + 1));
-  } else {
-    arb_one(next);
-    arb_mul_2exp_si(next, next, 1024);
-  }
-  arb_add(midpoint, midpoint, next, exact::kPointPrecision);
-  arb_mul_2exp_si(midpoint, midpoint, -1);
-}
 
 // The log of a level of the question, as a double (for the Newton steps).
 double log_level(const EngineRequest& request) {

@@ -1,0 +1,53 @@
+#pragma once
+// Certified values from the engine's balls, and the points between
+// neighbouring doubles at which a quantile's bisection compares.
+
+#include <arb.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "exact/ball.h"
+#include "exact/precision.h"
+#include "gcrcrit/largest_root.h"
+
+namespace gcrcrit::library {
+
+inline Certified declined(Status status) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  return {kNaN, kNaN, kNaN, status};
+}
+
+// The ball as doubles: its bounds rounded outwards, its midpoint to nearest
+// (kept inside the bounds).
+inline Certified from_ball(const exact::Ball& ball) {
+  const double lower = exact::double_bound(ball, false);
+  const double upper = exact::double_bound(ball, true);
+  const double middle = arf_get_d(arb_midref(ball.get()), ARF_RND_NEAR);
+  return {std::clamp(middle, lower, upper), lower, upper, Status::kCertified};
+}
+
+inline double from_bits(std::uint64_t bits) {
+  return std::bit_cast<double>(bits);
+}
+
+// The midpoint between the double of these bits and the next one, exactly;
+// above the largest double, the point 2^1024 - 2^970 where rounding passes
+// to infinity.
+inline void rounding_midpoint(exact::Ball& midpoint, std::uint64_t bits) {
+  exact::Ball next;
+  arb_set_d(midpoint, from_bits(bits));
+  if (std::isfinite(from_bits(bits + 1))) {
+    arb_set_d(next, from_bits(bits + 1));
+  } else {
+    arb_one(next);
+    arb_mul_2exp_si(next, next, 1024);
+  }
+  arb_add(midpoint, midpoint, next, exact::kPointPrecision);
+  arb_mul_2exp_si(midpoint, midpoint, -1);
+}
+
+}  // namespace gcrcrit::library
