@@ -682,7 +682,7 @@ TEST(OrderedPool, BatchesOfManyThreadsAtOnceEachComeInOrder) {
   std::vector<std::thread> callers;
   for (int caller = 0; caller < 8; ++caller) {
     callers.emplace_back([caller] {
-      for (const std::size_t count : {2, 37, 1000, 5000}) {
+      for (const std::size_t count : {2U, 37U, 1000U, 5000U}) {
         EXPECT_EQ(indices_in_order(count, 2 + caller % 4), count);
       }
     });
@@ -693,7 +693,7 @@ TEST(OrderedPool, BatchesOfManyThreadsAtOnceEachComeInOrder) {
 TEST(OrderedPool, ASinkStopInsideABlockHandsOnNothingAfterIt) {
   // 1000 points on 4 workers are claimed in blocks of 31; the stops fall
   // inside the first block, inside a later one and on the last point.
-  for (const std::size_t stop_after : {5, 100, 1000}) {
+  for (const std::size_t stop_after : {5U, 100U, 1000U}) {
     EXPECT_EQ(indices_in_order(1000, 4, stop_after), stop_after);
   }
 }
