@@ -22,8 +22,6 @@ std::vector<std::string> fields_of(const std::string& line) {
   return fields;
 }
 
-double number(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
-
 Function function_of(const std::string& question) {
   if (question == "d") return Function::kDensity;
   if (question == "p") return Function::kProbability;
@@ -45,9 +43,9 @@ ReferenceRow parse_row(const std::vector<std::string>& f) {
 
 }  // namespace
 
-std::vector<ReferenceRow> read_reference_table(const std::string& path, const std::string& law) {
+std::vector<std::vector<std::string>> read_csv_rows(const std::string& path) {
   std::ifstream file(path);
-  std::vector<ReferenceRow> rows;
+  std::vector<std::vector<std::string>> rows;
   std::string line;
   bool header = true;
   while (std::getline(file, line)) {
@@ -56,7 +54,16 @@ std::vector<ReferenceRow> read_reference_table(const std::string& path, const st
       header = false;
       continue;
     }
-    const auto fields = fields_of(line);
+    rows.push_back(fields_of(line));
+  }
+  return rows;
+}
+
+double number(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+
+std::vector<ReferenceRow> read_reference_table(const std::string& path, const std::string& law) {
+  std::vector<ReferenceRow> rows;
+  for (const auto& fields : read_csv_rows(path)) {
     if (fields.at(0) == law) rows.push_back(parse_row(fields));
   }
   return rows;

@@ -21,6 +21,13 @@ struct ReferenceRow {
   std::string method;
 };
 
+// The fields of each row of the CSV file at `path`, past its comment lines
+// ('#') and its header line.
+std::vector<std::vector<std::string>> read_csv_rows(const std::string& path);
+
+// strtod, which takes values below the double range (std::stod throws).
+double number(const std::string& text);
+
 // The rows of `law` in the table at `path`, whose columns are law, question
 // (d, p or q), lower_tail and log (TRUE or FALSE), the law's parameters,
 // argument, value and method; lines from '#' on are comments.

@@ -9,15 +9,14 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "gcrcrit/evaluator.h"
+#include "reference_table.h"
 
 namespace gcrcrit {
 namespace {
@@ -51,33 +50,6 @@ Certified value_at(double p, double n, double sigma2, const Question& question, 
   return wishart_at(p, n, sigma2, question, argument, beta).value;
 }
 
-// The CSV rows of a reference file, past its comment lines and header.
-std::vector<std::vector<std::string>> read_csv(const char* path) {
-  std::ifstream file(path);
-  std::vector<std::vector<std::string>> rows;
-  std::string line;
-  bool header = true;
-  while (std::getline(file, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    if (header) {
-      header = false;
-      continue;
-    }
-    std::vector<std::string> fields;
-    std::istringstream stream(line);
-    std::string field;
-    while (std::getline(stream, field, ',')) fields.push_back(field);
-    if (line.back() == ',') fields.emplace_back();
-    rows.push_back(fields);
-  }
-  return rows;
-}
-
-// strtod, which takes values below the double range (std::stod throws).
-double number(const std::string& text) {
-  return std::strtod(text.c_str(), nullptr);
-}
-
 // The natural logarithm of a decimal, exact below the double range.
 double log_of_decimal(const std::string& text) {
   const auto e = text.find_first_of("eE");
@@ -106,7 +78,7 @@ void expect_log_near(const Certified& got, const std::string& reference,
 }
 
 TEST(WishartMaxReference, TailsAndDensityMatchMpmath) {
-  const auto rows = read_csv(GCRCRIT_WISHART_REFERENCE_FILE);
+  const auto rows = read_csv_rows(GCRCRIT_WISHART_REFERENCE_FILE);
   ASSERT_GE(rows.size(), 25U);
   for (const auto& row : rows) {
     const double p = number(row[0]), n = number(row[1]), s2 = number(row[2]);
@@ -150,7 +122,7 @@ TEST(WishartMaxLaw, DensityIsTheSlopeOfTheDistributionFunction) {
 }
 
 TEST(WishartMaxSimulation, ProbabilitiesWithinFourStandardErrors) {
-  const auto rows = read_csv(GCRCRIT_WISHART_SIMULATED_FILE);
+  const auto rows = read_csv_rows(GCRCRIT_WISHART_SIMULATED_FILE);
   ASSERT_GE(rows.size(), 20U);
   for (const auto& row : rows) {
     const double p = number(row[0]), n = number(row[1]), s2 = number(row[2]);
