@@ -18,12 +18,6 @@
 namespace gcrcrit {
 namespace {
 
-constexpr Question kCdf{Function::kProbability, true, false};
-constexpr Question kSf{Function::kProbability, false, false};
-constexpr Question kLogCdf{Function::kProbability, true, true};
-constexpr Question kLogSf{Function::kProbability, false, true};
-constexpr Question kPdf{Function::kDensity, true, false};
-constexpr Question kLogPdf{Function::kDensity, true, true};
 constexpr Question kQuantile{Function::kQuantile, true, false};
 constexpr Question kLogQuantile{Function::kQuantile, true, true};
 constexpr Question kUpperQuantile{Function::kQuantile, false, false};

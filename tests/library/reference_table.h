@@ -13,6 +13,14 @@
 
 namespace gcrcrit {
 
+// The questions the law tests ask by name.
+inline constexpr Question kCdf{Function::kProbability, true, false};
+inline constexpr Question kSf{Function::kProbability, false, false};
+inline constexpr Question kLogCdf{Function::kProbability, true, true};
+inline constexpr Question kLogSf{Function::kProbability, false, true};
+inline constexpr Question kPdf{Function::kDensity, true, false};
+inline constexpr Question kLogPdf{Function::kDensity, true, true};
+
 struct ReferenceRow {
   Question question;
   std::vector<double> parameters;  // the law's, in the table's order
