@@ -17,20 +17,80 @@ namespace {
 // Pfaffian, both at the same precision.
 constexpr double kGammaWork = 200.0;
 
-// gamma(s, z) for the shapes s = first + k, k = 0..count-1, into `values`:
-// Arb's at the largest shape, then down by
-//   gamma(s, z) = (gamma(s + 1, z) + z^s e^-z) / s,
-// a sum of positive terms, where the upward recurrence would cancel.
 // The ball at an Arb (signed) index.
 Ball& at(std::vector<Ball>& balls, slong i) {
   return balls[static_cast<std::size_t>(i)];
 }
 
-void descending_gammas(std::vector<Ball>& values, const Ball& first, const Ball& z,
-                       slong count, slong prec) {
+// Shapes from which, with z at most kSeriesReach standard deviations sqrt(s)
+// above s, the lower incomplete gamma is summed here: Arb's own evaluation
+// there takes some 0.4 s and returns an indeterminate ball at shapes of 5e4
+// and more (its bulk, where the law's largest eigenvalue lies for large n).
+constexpr double kSeriesShape = 1000.0;
+constexpr double kSeriesReach = 64.0;
+
+// gamma(s, z) = z^s e^-z sum_k z^k / (s (s+1) ... (s+k)), a sum of positive
+// terms whose ratios z / (s + k + 1) fall: once a ratio r is below 1, the
+// rest is at most the last term times r / (1 - r), added as the radius.
+// Returns the terms summed.
+double gamma_series(Ball& result, const Ball& s, const Ball& z, slong prec) {
+  Ball term, sum, denominator, ratio, bound, one;
+  arb_one(one);
+  arb_inv(term, s, prec);
+  arb_set(sum, term);
+  arb_set(denominator, s);
+  double terms = 1.0;
+  for (;;) {
+    arb_add_ui(denominator, denominator, 1, prec);
+    arb_div(ratio, z, denominator, prec);
+    arb_mul(term, term, ratio, prec);
+    arb_add(sum, sum, term, prec);
+    terms += 1.0;
+    // The next ratio z / (s + k + 2) bounds all later ones.
+    arb_add_ui(bound, denominator, 1, kBoundPrecision);
+    arb_div(ratio, z, bound, kBoundPrecision);
+    if (!arb_lt(ratio, one)) continue;
+    arb_sub(bound, one, ratio, kBoundPrecision);
+    arb_div(bound, ratio, bound, kBoundPrecision);
+    arb_mul(bound, bound, term, kBoundPrecision);
+    arb_mul_2exp_si(ratio, sum, -prec);
+    if (arb_lt(bound, ratio)) break;
+  }
+  mag_t radius;
+  mag_init(radius);
+  arb_get_mag(radius, bound);
+  arb_add_error_mag(sum, radius);
+  mag_clear(radius);
+  arb_log(term, z, prec);
+  arb_mul(term, term, s, prec);
+  arb_sub(term, term, z, prec);
+  arb_exp(term, term, prec);
+  arb_mul(result, sum, term, prec);
+  return terms;
+}
+
+// gamma(s, z): the series near and below the bulk of large shapes, Arb's
+// elsewhere.  Returns the series' terms (0 for Arb's).
+double lower_gamma(Ball& result, const Ball& s, const Ball& z, slong prec) {
+  const double shape = arf_get_d(arb_midref(s.get()), ARF_RND_NEAR);
+  const double point = arf_get_d(arb_midref(z.get()), ARF_RND_NEAR);
+  if (shape >= kSeriesShape && point <= shape + kSeriesReach * std::sqrt(shape)) {
+    return gamma_series(result, s, z, prec);
+  }
+  arb_hypgeom_gamma_lower(result, s, z, 0, prec);
+  return 0.0;
+}
+
+// gamma(s, z) for the shapes s = first + k, k = 0..count-1, into `values`:
+// at the largest shape (lower_gamma), then down by
+//   gamma(s, z) = (gamma(s + 1, z) + z^s e^-z) / s,
+// a sum of positive terms, where the upward recurrence would cancel.
+// Returns the series' terms.
+double descending_gammas(std::vector<Ball>& values, const Ball& first, const Ball& z,
+                         slong count, slong prec) {
   Ball shape, term, reciprocal;
   arb_add_si(shape, first, count - 1, prec);
-  arb_hypgeom_gamma_lower(at(values, count - 1), shape, z, 0, prec);
+  const double terms = lower_gamma(at(values, count - 1), shape, z, prec);
   // z^s e^-z at the largest shape, divided by z at each step down.
   arb_log(term, z, prec);
   arb_mul(term, term, shape, prec);
@@ -43,6 +103,7 @@ void descending_gammas(std::vector<Ball>& values, const Ball& first, const Ball&
     arb_add(at(values, k), at(values, k + 1), term, prec);
     arb_div(at(values, k), at(values, k), shape, prec);
   }
+  return terms;
 }
 
 }  // namespace
@@ -61,13 +122,13 @@ WishartMaxDistribution::WishartMaxDistribution(slong p, double n)
 void WishartMaxDistribution::gammas(const Ball& u, slong prec) {
   Ball shape, twice;
   arb_add_si(shape, alpha_, 1, prec);
-  descending_gammas(single_, shape, u, p_, prec);
+  series_terms_ = descending_gammas(single_, shape, u, p_, prec);
   // a_i + a_j = 2 alpha + i + j from 2 alpha + 2; 2^-(a_i + a_j) (2u)^... is
   // formed as the weight 2^-s times the gamma.
   arb_mul_2exp_si(twice, u, 1);
   arb_mul_2exp_si(shape, alpha_, 1);
   arb_add_si(shape, shape, 2, prec);
-  descending_gammas(paired_, shape, twice, 2 * p_ - 1, prec);
+  series_terms_ += descending_gammas(paired_, shape, twice, 2 * p_ - 1, prec);
   Ball weight, two;
   arb_set_ui(two, 2);
   arb_neg(weight, shape);
@@ -163,7 +224,8 @@ void WishartMaxDistribution::evaluate(Ball& probability, Ball* density, const Ba
   arb_mul(probability, probability, scale, prec);
   const double cube = static_cast<double>(full) * static_cast<double>(full) *
                       static_cast<double>(full);
-  last_work_ = (cube / 6.0 + 2.0 * kGammaWork + 8.0 * static_cast<double>(p_)) *
+  last_work_ = (cube / 6.0 + 2.0 * kGammaWork + 8.0 * static_cast<double>(p_) +
+                2.0 * series_terms_) *
                std::pow(limbs(prec), 1.6);
 }
 
@@ -196,7 +258,7 @@ void ComplexWishartMaxDistribution::evaluate(Ball& probability, Ball* density, c
                                              slong prec) {
   Ball shape;
   arb_add_si(shape, alpha_, 1, prec);
-  descending_gammas(gammas_, shape, u, 2 * p_ - 1, prec);
+  series_terms_ = descending_gammas(gammas_, shape, u, 2 * p_ - 1, prec);
   // The Hankel matrix is a Gram matrix, positive definite: det A is the
   // square of the product of its Cholesky factor's diagonal, half the work
   // of an LU decomposition.
@@ -240,7 +302,8 @@ void ComplexWishartMaxDistribution::evaluate(Ball& probability, Ball* density, c
   }
   const double cube = static_cast<double>(p_) * static_cast<double>(p_) *
                       static_cast<double>(p_);
-  last_work_ = (cube / 6.0 + kGammaWork + 8.0 * static_cast<double>(p_)) *
+  last_work_ = (cube / 6.0 + kGammaWork + 8.0 * static_cast<double>(p_) +
+                2.0 * series_terms_) *
                std::pow(limbs(prec), 1.6);
 }
 

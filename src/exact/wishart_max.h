@@ -51,6 +51,9 @@ class WishartMaxDistribution {
   // order times the precision in limbs to the power 1.6, plus the
   // incomplete gammas), counted so that budgets never depend on the machine.
   double last_work() const { return last_work_; }
+  // The terms of the incomplete gamma series of the last evaluation (large
+  // shapes), two multiply-adds each.
+  double last_series_terms() const { return series_terms_; }
   std::optional<slong> last_lost_bits() const { return last_lost_bits_; }
 
  private:
@@ -67,6 +70,7 @@ class WishartMaxDistribution {
   std::vector<Ball> single_;
   std::vector<Ball> paired_;
   double last_work_ = 0.0;
+  double series_terms_ = 0.0;
   std::optional<slong> last_lost_bits_;
 };
 
@@ -93,6 +97,7 @@ class ComplexWishartMaxDistribution {
   // multiply-adds times the precision in limbs to the power 1.6, plus the
   // incomplete gammas.
   double last_work() const { return last_work_; }
+  double last_series_terms() const { return series_terms_; }
 
  private:
   void constant(Ball& result, slong prec) const;
@@ -103,6 +108,7 @@ class ComplexWishartMaxDistribution {
   // gamma(alpha + k, u) for k = 1..2p-1.
   std::vector<Ball> gammas_;
   double last_work_ = 0.0;
+  double series_terms_ = 0.0;
 };
 
 }  // namespace gcrcrit::exact

@@ -199,13 +199,19 @@ class WishartMax {
   }
 
  private:
+  // One evaluation; the incomplete gamma series of large shapes, whose
+  // length depends on the point, is charged after it.
   void distribution(exact::Ball& probability, exact::Ball* density, const exact::Ball& u,
                     slong prec) {
+    double terms = 0.0;
     if (real_) {
       real_->evaluate(probability, density, u, prec);
+      terms = real_->last_series_terms();
     } else {
       complex_->evaluate(probability, density, u, prec);
+      terms = complex_->last_series_terms();
     }
+    work_ += 2.0 * terms * std::pow(exact::limbs(prec), 1.6);
   }
 
   static bool accurate(const exact::Ball& result, const Question& question) {

@@ -110,13 +110,19 @@ COMPLEX_ROWS = [
     (1, 5, 1, 3, 30), (1, 2.5, 2, 0.01, 30), (1, 5, 1, 700, 30),
     (2, 5, 1, 4, 30), (2, 3, 0.5, 6, 30), (2, 1.5, 1, 2, 30), (2, 5, 1, 40, 30),
 ]
+# Large degrees of freedom, in the bulk and the upper tail: (beta, p, n,
+# sigma2, x, digits).
+LARGE_ROWS = [
+    (1, 1, 1e5, 1, 100300, 40), (1, 1, 1e5, 1, 103000, 40), (2, 1, 1e5, 1, 100200, 40),
+]
 
 def main():
     print("# Reference values of the largest eigenvalue of Wishart_p(n, sigma2 I)")
     print("# made by: /usr/bin/python3 tests/library/reference/make_wishart_max_reference.py"
           " > tests/library/reference/wishart_max_reference.csv")
     print("p,n,sigma2,beta,x,cdf,sf,pdf")
-    for beta, p, n, s2, x, digits in [(1,) + row for row in ROWS] + [(2,) + row for row in COMPLEX_ROWS]:
+    rows = [(1,) + row for row in ROWS] + [(2,) + row for row in COMPLEX_ROWS] + LARGE_ROWS
+    for beta, p, n, s2, x, digits in rows:
         mp.dps = digits
         if beta == 2:
             values = (complex_one_row if p == 1 else complex_two_row)(n, mpf(s2), x)
