@@ -51,11 +51,19 @@ gcrcrit_laws <- function() as.data.frame(.laws())
 law_values <- function(law, fun, argument, parameters, lower_tail, log, call) {
   if (!is.character(law) || length(law) != 1L || is.na(law))
     stop("'law' must be the name of a law of gcrcrit_laws()", call. = FALSE)
-  wanted <- .law_parameters(law)
+  defaults <- .law_parameters(law)
+  wanted <- names(defaults)
   given <- names(parameters)
-  if (length(given) != length(wanted) || !setequal(given, wanted) || anyDuplicated(given))
-    stop("the ", law, " law takes the parameters ", paste(wanted, collapse = ", "),
+  if (is.null(given)) given <- rep("", length(parameters))
+  required <- wanted[is.na(defaults)]
+  if (any(given == "") || anyDuplicated(given) || !all(given %in% wanted) ||
+      !all(required %in% given)) {
+    described <- ifelse(is.na(defaults), wanted, paste0(wanted, " (default ", defaults, ")"))
+    stop("the ", law, " law takes the parameters ", paste(described, collapse = ", "),
          call. = FALSE)
+  }
+  omitted <- setdiff(wanted, given)
+  parameters[omitted] <- as.list(defaults[omitted])
   arguments <- numeric_arguments(c(argument, parameters[wanted]))
   result <- .evaluate_law(law, fun, arguments[[1L]], unname(arguments[-1L]), lower_tail, log)
   finish(result, arguments, call)

@@ -22,7 +22,9 @@ qlaw(p, law, ..., lower.tail = TRUE, log.p = FALSE)
   \item{law}{the name of a law, from the column \code{law} of
     \code{gcrcrit_laws()}.}
   \item{\dots}{the law's parameters, each named as in the column
-    \code{parameters} of \code{gcrcrit_laws()}, in any order.}
+    \code{parameters} of \code{gcrcrit_laws()}, in any order; a parameter
+    that has a default in the law's description (\code{sigma2} and
+    \code{beta} of \code{"wishart_max"}, both 1) may be left out.}
   \item{log, log.p}{logical; if \code{TRUE}, densities and probabilities
     \eqn{p} are given as \eqn{\log(p)}{log(p)}.}
   \item{lower.tail}{logical; if \code{TRUE} (the default), probabilities are

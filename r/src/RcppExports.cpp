@@ -37,7 +37,7 @@ BEGIN_RCPP
 END_RCPP
 }
 // law_parameters
-Rcpp::CharacterVector law_parameters(std::string law_name);
+Rcpp::NumericVector law_parameters(std::string law_name);
 RcppExport SEXP _gcrcrit_law_parameters(SEXP law_nameSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;

@@ -211,14 +211,18 @@ Rcpp::List laws_of_library() {
                             Rcpp::Named("meaning") = meanings);
 }
 
-// The names of a law's parameters, in the order of its description.
+// A law's parameters, in the order of its description: their defaults, NA for
+// a parameter that must be given, named by the parameters' names.
 // [[Rcpp::export(.law_parameters)]]
-Rcpp::CharacterVector law_parameters(std::string law_name) {
+Rcpp::NumericVector law_parameters(std::string law_name) {
+  Rcpp::NumericVector defaults;
   Rcpp::CharacterVector names;
   for (const auto& parameter : law_named(law_name).parameters) {
+    defaults.push_back(parameter.default_value.value_or(NA_REAL));
     names.push_back(std::string(parameter.name));
   }
-  return names;
+  defaults.names() = names;
+  return defaults;
 }
 
 namespace {

@@ -161,6 +161,9 @@ Options read_options(Subcommand subcommand, std::span<const std::string_view> ar
       if (equals != std::string_view::npos) {
         throw UsageRefused("the option " + std::string(name) + " takes no value");
       }
+      if (options.*spec.flag) {
+        throw UsageRefused("the option " + std::string(name) + " is given twice");
+      }
       options.*spec.flag = true;
       continue;
     }

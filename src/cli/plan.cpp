@@ -446,15 +446,21 @@ void refuse_other_parameters(const Options& options, const Law& law) {
 }
 
 // The law's parameters given on the command line, as numbers; those not
-// given come from the columns of an --input file.
+// given come from the columns of an --input file, or else are the law's
+// defaults.
 std::vector<std::optional<double>> given_parameters(const Options& options, const Law& law) {
   std::vector<std::optional<double>> values;
   for (const Parameter& parameter : law.parameters) {
     const std::optional<std::string> text = parameter_text(options, parameter.name);
-    if (!text && !options.input) {
+    if (text) {
+      values.push_back(read_number(parameter.name, *text));
+    } else if (options.input) {
+      values.push_back(std::nullopt);
+    } else if (parameter.default_value) {
+      values.push_back(parameter.default_value);
+    } else {
       throw UsageRefused("--" + std::string(parameter.name) + " is missing");
     }
-    values.push_back(text ? std::optional(read_number(parameter.name, *text)) : std::nullopt);
   }
   return values;
 }
@@ -505,12 +511,23 @@ LawColumns find_law_columns(const CsvTable& table, const Law& law,
   if (!argument) throw InputRefused(source + " has no " + plan.argument_name + " column");
   columns.argument = *argument;
   for (std::size_t k = 0; k < law.parameters.size(); ++k) {
-    if (!given[k] && !columns.parameters[k]) {
+    if (!given[k] && !columns.parameters[k] && !law.parameters[k].default_value) {
       const std::string name(law.parameters[k].name);
       throw UsageRefused("give " + name + " by --" + name + " or by a column of " + source);
     }
   }
   return columns;
+}
+
+// A parameter of a row of an --input file: given by an option, by its
+// column, or the law's default.
+double row_parameter(const Law& law, const std::vector<std::optional<double>>& given,
+                     const LawColumns& columns, const CsvRow& row, std::size_t k) {
+  if (given[k]) return *given[k];
+  if (columns.parameters[k]) {
+    return read_number(law.parameters[k].name, row.fields[*columns.parameters[k]]);
+  }
+  return *law.parameters[k].default_value;
 }
 
 void plan_law_input_rows(const Options& options, const Law& law,
@@ -523,9 +540,7 @@ void plan_law_input_rows(const Options& options, const Law& law,
     in_row(row.row, [&] {
       std::vector<double> parameters;
       for (std::size_t k = 0; k < given.size(); ++k) {
-        parameters.push_back(given[k] ? *given[k]
-                                      : read_number(law.parameters[k].name,
-                                                    row.fields[*columns.parameters[k]]));
+        parameters.push_back(row_parameter(law, given, columns, row, k));
       }
       check_parameters(law, "", parameters);
       Point point = law_point(std::move(parameters), plan, row.fields[columns.argument]);

@@ -227,4 +227,12 @@ test_that("every law of the library is there from its description", {
   expect_error(plaw(0.3, "largest_root", s = 3, m = 1),
                "the largest_root law takes the parameters s, m, n")
   expect_error(dlaw(0.3, "no_such_law"), "no law no_such_law")
+  # parameters with a default in the law's description may be left out, the
+  # others not
+  expect_identical(plaw(c(3, 6), "wishart_max", p = 2, n = 5),
+                   plaw(c(3, 6), "wishart_max", n = 5, p = 2, sigma2 = 1, beta = 1))
+  expect_equal(plaw(3, "wishart_max", p = 2, n = 5, sigma2 = 2),
+               plaw(1.5, "wishart_max", p = 2, n = 5), tolerance = 1e-14)
+  expect_error(plaw(3, "wishart_max", p = 2, sigma2 = 2),
+               "takes the parameters p, n, sigma2 \\(default 1\\), beta \\(default 1\\)")
 })
