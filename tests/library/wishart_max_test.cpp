@@ -256,6 +256,9 @@ TEST(WishartMaxLaw, RefusesBadParametersNamingThem) {
                         [](std::size_t, const PointResult&) { return true; }),
                InvalidArgument);
   EXPECT_EQ(wishart_at(1001, 2000, 1, kCdf, 3000).value.status, Status::kBeyondDomain);
+  // An order whose first evaluation alone would pass the counted budget is
+  // declined before any is made.
+  EXPECT_EQ(wishart_at(1000, 2000, 1, kCdf, 5800).value.status, Status::kBudgetSpent);
 }
 
 }  // namespace
