@@ -18,6 +18,25 @@ qroy <- function(p, s, m, n, lower.tail = TRUE, log.p = FALSE) {
   .gcrcrit_q("largest_root", p, list(s = s, m = m, n = n), lower.tail, log.p)
 }
 
+# The largest eigenvalue of a Wishart matrix with ndf degrees of freedom and
+# pdim variables, named and ordered as R users know these functions from
+# RMTstat (there a Tracy-Widom approximation; here the certified law).  They
+# also give a quantile for this law, whose parameter p qlaw's level would
+# capture.
+dWishartMax <- function(x, ndf, pdim, var = 1, beta = 1, log = FALSE) {
+  .gcrcrit_d("wishart_max", x, list(p = pdim, n = ndf, sigma2 = var, beta = beta), log)
+}
+
+pWishartMax <- function(q, ndf, pdim, var = 1, beta = 1, lower.tail = TRUE, log.p = FALSE) {
+  .gcrcrit_p("wishart_max", q, list(p = pdim, n = ndf, sigma2 = var, beta = beta), lower.tail,
+             log.p)
+}
+
+qWishartMax <- function(p, ndf, pdim, var = 1, beta = 1, lower.tail = TRUE, log.p = FALSE) {
+  .gcrcrit_q("wishart_max", p, list(p = pdim, n = ndf, sigma2 = var, beta = beta), lower.tail,
+             log.p)
+}
+
 # Any law of the library, its parameters named as its description names them
 # (gcrcrit_laws()).
 dlaw <- function(x, law, ..., log = FALSE) .gcrcrit_d(law, x, list(...), log)

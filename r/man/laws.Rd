@@ -39,7 +39,9 @@ qlaw(p, law, ..., lower.tail = TRUE, log.p = FALSE)
   \code{b}) is the beta distribution of \code{\link{pbeta}} with shapes
   \code{a} and \code{b}, certified.  Values, recycling, attributes, the
   edges, the warnings and the threads (\code{\link{roy_threads}}) are as
-  for \code{\link{proy}}.
+  for \code{\link{proy}}.  A parameter named \code{p} (the
+  \code{"wishart_max"} law's) is taken by \code{qlaw}'s level \code{p}:
+  its quantiles are \code{\link{qWishartMax}}'s.
 }
 \value{
   \code{gcrcrit_laws} gives a data frame with columns \code{law},
@@ -49,7 +51,7 @@ qlaw(p, law, ..., lower.tail = TRUE, log.p = FALSE)
   the library does not have, or parameters not named as the law names
   them, is an error.
 }
-\seealso{\code{\link{proy}}.}
+\seealso{\code{\link{proy}}, \code{\link{pWishartMax}}.}
 \examples{
 gcrcrit_laws()[c("law", "parameters")]
 

@@ -233,6 +233,13 @@ test_that("every law of the library is there from its description", {
                    plaw(c(3, 6), "wishart_max", n = 5, p = 2, sigma2 = 1, beta = 1))
   expect_equal(plaw(3, "wishart_max", p = 2, n = 5, sigma2 = 2),
                plaw(1.5, "wishart_max", p = 2, n = 5), tolerance = 1e-14)
+  # the Wishart law under the names R users know, in their order
+  expect_identical(pWishartMax(c(3, 6), 5, 2, lower.tail = FALSE),
+                   plaw(c(3, 6), "wishart_max", p = 2, n = 5, lower.tail = FALSE))
+  expect_identical(dWishartMax(3, ndf = 5, pdim = 2, var = 2, beta = 2, log = TRUE),
+                   dlaw(3, "wishart_max", p = 2, n = 5, sigma2 = 2, beta = 2, log = TRUE))
+  level <- pWishartMax(14.4888, 5, 2, lower.tail = FALSE)
+  expect_equal(qWishartMax(level, 5, 2, lower.tail = FALSE), 14.4888, tolerance = 1e-15)
   expect_error(plaw(3, "wishart_max", p = 2, sigma2 = 2),
                "takes the parameters p, n, sigma2 \\(default 1\\), beta \\(default 1\\)")
 })
