@@ -7,7 +7,9 @@ by its name and parameters.  `largest_root.rvs` draws from it, and
 `largest_root.to_scipy()` (or `gcrcrit.roy`, an `rv_continuous` with shapes
 s, m, n) gives it to scipy.stats' generic methods.  `roy_test` runs Roy's
 largest-root test from the hypothesis and error matrices, and `roy_tests`
-adds exact p-values to every term of a statsmodels MANOVA.
+adds exact p-values to every term of a statsmodels MANOVA.  `sphericity_test`
+tests that the covariance of data is sigma2 I by their largest eigenvalue,
+with the certified law `wishart_max`.
 
 Examples
 --------
@@ -33,6 +35,7 @@ from ._distribution import (
     set_num_threads,
 )
 from ._roy import RoyTest, roy_test, roy_tests
+from ._sphericity import SphericityTest, sphericity_test
 
 __version__ = _library_version()
 
@@ -56,6 +59,7 @@ __all__ = [
     "Certified",
     "DeclinedWarning",
     "RoyTest",
+    "SphericityTest",
     "distribution",
     "get_evaluation_threads",
     "get_num_threads",
@@ -65,5 +69,6 @@ __all__ = [
     "roy_tests",
     "set_evaluation_threads",
     "set_num_threads",
+    "sphericity_test",
     "theta_from_lambda",
 ]
