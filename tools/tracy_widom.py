@@ -99,26 +99,27 @@ def check():
 
 
 def size_table(alpha=0.05, ps=(5, 10, 20), ns=(20, 100, 1000)):
+    """A markdown table of the exact law's upper tail at the Tracy-Widom
+    critical value of level alpha (real case, sigma2 = 1)."""
     import gcrcrit
 
-    print(f"True size of the Tracy-Widom {alpha:.0%} critical value (real case, sigma2 = 1)")
-    print()
-    print("|  p |    n | Tracy-Widom critical l_1 | exact critical l_1 | true size |")
-    print("|---:|-----:|-------------------------:|-------------------:|----------:|")
+    lines = ["|  p |    n | Tracy-Widom critical l_1 | exact critical l_1 | true size |",
+             "|---:|-----:|-------------------------:|-------------------:|----------:|"]
     for p in ps:
         for n in ns:
             law = gcrcrit.wishart_max(p=p, n=n)
             critical = critical_value(alpha, p, n)
-            print(f"| {p:2d} | {n:4d} | {critical:24.3f} | {law.isf(alpha):18.3f} |"
-                  f" {law.sf(critical):9.4f} |")
-    return 0
+            lines.append(f"| {p:2d} | {n:4d} | {critical:24.3f} | {law.isf(alpha):18.3f} |"
+                         f" {law.sf(critical):9.4f} |")
+    return "\n".join(lines)
 
 
 def main(arguments):
     if arguments == ["check"]:
         return check()
     if arguments == ["size"]:
-        return size_table()
+        print(size_table())
+        return 0
     if len(arguments) in (4, 5) and arguments[0] == "pvalue":
         p, n, l1 = int(arguments[1]), float(arguments[2]), float(arguments[3])
         beta = int(arguments[4]) if len(arguments) == 5 else 1

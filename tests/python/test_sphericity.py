@@ -1,12 +1,17 @@
 """The largest-eigenvalue test of sphericity on data matrices."""
 
 import doctest
+import importlib.util
+import pathlib
+import re
 
 import numpy as np
 import pytest
 
 import gcrcrit
 import gcrcrit._sphericity
+
+SOURCE = pathlib.Path(__file__).resolve().parents[2]
 
 # Orthogonal columns of norm 5, so X^T X = 25 I: l_1 = 25 without centring.
 ORTHOGONAL = np.array([[3.0, 4.0], [4.0, -3.0]])
@@ -78,3 +83,37 @@ def test_the_docstring_example_runs():
     results = doctest.testmod(gcrcrit._sphericity, globs={},
                               optionflags=doctest.NORMALIZE_WHITESPACE)
     assert results.failed == 0 and results.attempted > 0
+
+
+def wishart_section():
+    text = (SOURCE / "README.md").read_text()
+    return re.search(r"^## The largest eigenvalue of a Wishart matrix\n(.*?)^## ", text,
+                     re.S | re.M).group(1)
+
+
+def tracy_widom_script():
+    spec = importlib.util.spec_from_file_location("tracy_widom", SOURCE / "tools" / "tracy_widom.py")
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def test_the_wishart_sessions_give_the_outputs_shown():
+    session = "\n".join(re.findall(r"^```pycon\n(.*?)^```", wishart_section(), re.S | re.M))
+    test = doctest.DocTestParser().get_doctest(session, {}, "README.md", "README.md", 0)
+    runner = doctest.DocTestRunner(optionflags=doctest.NORMALIZE_WHITESPACE)
+    runner.run(test)
+    assert runner.failures == 0 and runner.tries > 10
+
+
+def test_the_tracy_widom_percentiles_are_the_published_ones():
+    script = tracy_widom_script()
+    for beta, percentiles in script.PUBLISHED.items():
+        for level, published in percentiles.items():
+            assert script.quantile(level, beta) == pytest.approx(published, abs=6e-5)
+    # the upper tail of the limit at the README's stack loss l_1
+    assert script.pvalue(59.949434821747744, 4, 20) == pytest.approx(0.000558993, rel=1e-5)
+
+
+def test_the_readme_size_table_is_the_scripts():
+    assert tracy_widom_script().size_table() in wishart_section()
