@@ -22,6 +22,12 @@ Commands:
                                     (needs the built gcrcrit module on PYTHONPATH)
   tools/tracy_widom.py pvalue P N L1 [BETA]
                                     the Tracy-Widom p-value of l_1 (sigma2 = 1)
+  tools/tracy_widom.py montecarlo P N L1 COUNT SEED
+                                    P(l_1 > L1) from COUNT real Wishart_P(N, I)
+                                    matrices, with its standard error
+
+Accuracy: the percentiles of F1 and F2 agree with the four-place tables to
+5e-5 (`check`), the rounding of the tables.
 """
 
 import sys
@@ -114,6 +120,18 @@ def size_table(alpha=0.05, ps=(5, 10, 20), ns=(20, 100, 1000)):
     return "\n".join(lines)
 
 
+def monte_carlo(l1, p, n, count, seed, batch=10_000):
+    """P(l_1 > l1) for W ~ Wishart_p(n, I), real, from count draws, and its
+    standard error."""
+    generator = np.random.default_rng(seed)
+    above = 0
+    for start in range(0, count, batch):
+        X = generator.standard_normal((min(batch, count - start), n, p))
+        above += int((np.linalg.eigvalsh(np.einsum("kij,kil->kjl", X, X))[:, -1] > l1).sum())
+    estimate = above / count
+    return estimate, np.sqrt(estimate * (1.0 - estimate) / count)
+
+
 def main(arguments):
     if arguments == ["check"]:
         return check()
@@ -124,6 +142,11 @@ def main(arguments):
         p, n, l1 = int(arguments[1]), float(arguments[2]), float(arguments[3])
         beta = int(arguments[4]) if len(arguments) == 5 else 1
         print(f"{pvalue(l1, p, n, beta):.6g}")
+        return 0
+    if len(arguments) == 6 and arguments[0] == "montecarlo":
+        p, n, l1 = int(arguments[1]), int(arguments[2]), float(arguments[3])
+        estimate, error = monte_carlo(l1, p, n, int(arguments[4]), int(arguments[5]))
+        print(f"{estimate:.5f} +- {error:.5f}")
         return 0
     print(__doc__, file=sys.stderr)
     return 2
