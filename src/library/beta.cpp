@@ -166,21 +166,16 @@ Certified quantile(Beta& beta, const EngineRequest& request) {
   const int rising = request.question.lower_tail ? 1 : -1;
   exact::Ball level, midpoint;
   arb_set_d(level, request.argument);
-  // Invariant: the quantile lies above the midpoint after `below` and below
-  // the midpoint after `above` (the ends 0 and 1 hold it in the open support).
-  std::int64_t below = -1;
-  auto above = static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(1.0));
-  while (above - below > 1) {
-    const std::int64_t middle = below + (above - below) / 2;
-    rounding_midpoint(midpoint, static_cast<std::uint64_t>(middle));
+  const auto side = [&](std::int64_t k) {
+    rounding_midpoint(midpoint, static_cast<std::uint64_t>(k));
     const int sign = beta.compare(probability, midpoint, level);
-    if (sign == 0) return declined(Status::kBudgetSpent);
-    (sign == rising ? above : below) = middle;
-  }
-  const double value = from_bits(static_cast<std::uint64_t>(above));
-  const double lower = above == 0 ? 0.0 : from_bits(static_cast<std::uint64_t>(above - 1));
-  const double upper = value == 1.0 ? 1.0 : from_bits(static_cast<std::uint64_t>(above + 1));
-  return {value, lower, upper, Status::kCertified};
+    return sign == 0 ? 0 : sign == rising ? 1 : -1;
+  };
+  // The ends 0 and 1 hold the quantile in the open support.
+  const auto one = std::bit_cast<std::uint64_t>(1.0);
+  OrdinalBracket bracket{-1, static_cast<std::int64_t>(one)};
+  if (!bracket.bisect(side)) return declined(Status::kBudgetSpent);
+  return bracket.enclosure(one);
 }
 
 }  // namespace

@@ -50,4 +50,42 @@ inline void rounding_midpoint(exact::Ball& midpoint, std::uint64_t bits) {
   arb_mul_2exp_si(midpoint, midpoint, -1);
 }
 
+// A quantile among the non-negative doubles, bracketed by their ordinals (the
+// bits of such a double order it): the quantile lies above the rounding
+// midpoint after `below` and below the midpoint after `above`.  `side(k)`
+// compares at the midpoint after k: 1 where the quantile lies below it, -1
+// where it lies above, 0 where the comparison is undecided.
+struct OrdinalBracket {
+  std::int64_t below;
+  std::int64_t above;
+
+  // The side of the midpoint after k, which narrows the bracket when decided.
+  template <typename Side>
+  int settle(std::int64_t k, const Side& side) {
+    const int found = side(k);
+    if (found > 0) above = k;
+    if (found < 0) below = k;
+    return found;
+  }
+
+  // Bisects to neighbouring ordinals; false when a comparison is undecided.
+  template <typename Side>
+  bool bisect(const Side& side) {
+    while (above - below > 1) {
+      if (settle(below + (above - below) / 2, side) == 0) return false;
+    }
+    return true;
+  }
+
+  // The double `above` between its neighbours; `last` is the ordinal of the
+  // top of the range searched, which is its own upper neighbour.
+  Certified enclosure(std::uint64_t last) const {
+    const auto bits = static_cast<std::uint64_t>(above);
+    const double value = from_bits(bits);
+    const double lower = above == 0 ? 0.0 : from_bits(bits - 1);
+    const double upper = bits == last ? value : from_bits(bits + 1);
+    return {value, lower, upper, Status::kCertified};
+  }
+};
+
 }  // namespace gcrcrit::library

@@ -364,44 +364,31 @@ Certified quantile(WishartMax& law, const EngineRequest& request) {
   exact::Ball level, midpoint;
   arb_set_d(level, request.argument);
   const auto largest = std::bit_cast<std::uint64_t>(std::numeric_limits<double>::max());
-  // Invariant: the quantile lies above the midpoint after `below` and below
-  // the midpoint after `above`; -1 and the largest double stand for 0 and
-  // the rounding edge to infinity.
-  std::int64_t below = -1;
-  auto above = static_cast<std::int64_t>(largest) + 1;
-  // 0: undecided; else whether the quantile lies below the midpoint after k.
-  auto settle = [&](std::int64_t k) -> int {
+  const auto side = [&](std::int64_t k) {
     rounding_midpoint(midpoint, static_cast<std::uint64_t>(k));
     const int sign = law.compare(probability, midpoint, level);
-    if (sign == 0) return 0;
-    (sign == rising ? above : below) = k;
-    return sign == rising ? 1 : -1;
+    return sign == 0 ? 0 : sign == rising ? 1 : -1;
   };
+  // -1 and the largest double stand for 0 and the rounding edge to infinity.
+  OrdinalBracket bracket{-1, static_cast<std::int64_t>(largest) + 1};
   const auto guess = newton_guess(law, request);
   if (guess && *guess > 0.0 && *guess <= std::numeric_limits<double>::max()) {
     const auto start = static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(*guess));
-    int side = settle(start);
-    if (side == 0) return declined(Status::kBudgetSpent);
+    const int found = bracket.settle(start, side);
+    if (found == 0) return declined(Status::kBudgetSpent);
     // Gallop: 1, 2, 4, ... midpoints away, on the side the quantile lies.
-    for (std::int64_t distance = 1; above - below > 1; distance *= 2) {
-      const std::int64_t k = side > 0 ? std::max(start - distance, below + 1)
-                                      : std::min(start + distance, above - 1);
-      if (k <= below || k >= above) break;
-      const int found = settle(k);
-      if (found == 0) return declined(Status::kBudgetSpent);
-      if (found != side) break;
+    for (std::int64_t distance = 1; bracket.above - bracket.below > 1; distance *= 2) {
+      const std::int64_t k = found > 0 ? std::max(start - distance, bracket.below + 1)
+                                       : std::min(start + distance, bracket.above - 1);
+      if (k <= bracket.below || k >= bracket.above) break;
+      const int next = bracket.settle(k, side);
+      if (next == 0) return declined(Status::kBudgetSpent);
+      if (next != found) break;
     }
   }
-  while (above - below > 1) {
-    const std::int64_t middle = below + (above - below) / 2;
-    if (settle(middle) == 0) return declined(Status::kBudgetSpent);
-  }
-  if (static_cast<std::uint64_t>(above) > largest) return declined(Status::kBeyondDomain);
-  const auto bits = static_cast<std::uint64_t>(above);
-  const double value = from_bits(bits);
-  const double lower = above == 0 ? 0.0 : from_bits(bits - 1);
-  const double upper = bits == largest ? value : from_bits(bits + 1);
-  return {value, lower, upper, Status::kCertified};
+  if (!bracket.bisect(side)) return declined(Status::kBudgetSpent);
+  if (static_cast<std::uint64_t>(bracket.above) > largest) return declined(Status::kBeyondDomain);
+  return bracket.enclosure(largest);
 }
 
 }  // namespace
